@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "core/Clock.h"
+#include "core/FileSink.h"
+#include "core/LocaleFormats.h"
+#include "core/ScreenSource.h"
+
+namespace grablet {
+
+// One capture: primary display -> baseline JPEG (quality 75) -> new file named after the
+// local date and time.
+class ScreenshotSaver {
+public:
+    ScreenshotSaver(ScreenSource& screen, const Clock& clock, const LocaleFormats& formats,
+                    FileSink& sink);
+
+    // Takes one screenshot into `directory` and returns the path written. Throws
+    // ScreenReadError, ConvertError, FileCreateError or ImageWriteError; a failure leaves
+    // no file behind.
+    std::string SaveScreenshot(const std::string& directory);
+
+    // Gives back what is kept between captures (screen buffers); used when capture is
+    // switched off.
+    void release();
+
+private:
+    ScreenSource& screen_;
+    const Clock& clock_;
+    const LocaleFormats& formats_;
+    FileSink& sink_;
+};
+
+}  // namespace grablet
