@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/KeySource.h"
+
+namespace grablet {
+
+// The physical state of the Print key, as the display server sees it (also while other
+// programs have grabbed the key).
+class KeyState {
+public:
+    virtual ~KeyState() = default;
+
+    // Starts following the key (capture switched on). A key already held now counts as down.
+    virtual void arm() = 0;
+    // Stops following the key; afterwards there is no traffic to the display server at all.
+    virtual void disarm() = 0;
+
+    // Whether Print is down now, or went down since the previous call (so that a tap shorter
+    // than a tick is not lost). Reads whatever events are waiting first; in Polling mode it
+    // asks the server. Returns false when not armed or the source is Lost.
+    [[nodiscard]] virtual bool printDown() = 0;
+
+    // How the state is obtained right now; may change after printDown() (a broken event
+    // stream falls back to polling, a dead connection becomes Lost).
+    [[nodiscard]] virtual KeySource source() const = 0;
+    // Descriptor to watch for readability in Events mode; -1 otherwise.
+    [[nodiscard]] virtual int eventFd() const = 0;
+};
+
+}  // namespace grablet

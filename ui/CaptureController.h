@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <string>
+
+#include "core/CaptureSwitch.h"
+#include "core/KeyState.h"
+#include "core/ScreenshotSaver.h"
+#include "core/ThreadSleeper.h"
+
+class QSocketNotifier;
+
+namespace grablet {
+
+// Drives the capture switch from Qt's loop: the 10 ms precise timer `work` and a socket
+// notifier on the key state's event descriptor. Exceptions from a capture leave the slots
+// unchanged so that the application's exception handler reports them.
+class CaptureController : public QObject {
+    Q_OBJECT
+public:
+    CaptureController(KeyState& key, ScreenshotSaver& saver, QObject* parent = nullptr);
+    ~CaptureController() override;
+
+    [[nodiscard]] bool isOn() const;
+    // The current text of diradd.
+    void setDirectory(const std::string& directory);
+
+public slots:
+    // The switch operation (runpClick / popuprunpClick).
+    void toggle();
+
+signals:
+    // After every toggle; `on` tells which caption both switch controls show.
+    void switched(bool on);
+
+private:
+    void workTimer();
+    // Starts or stops the timer and the fd watching to match the switch and the key source.
+    void follow();
+
+    KeyState& key_;
+    ThreadSleeper sleeper_;
+    CaptureSwitch switch_;
+    QTimer work;
+    QSocketNotifier* notifier_ = nullptr;
+    int notifierFd_ = -1;
+    bool lostReported_ = false;
+};
+
+}  // namespace grablet
