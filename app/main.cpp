@@ -1,0 +1,98 @@
+// Start-up and shutdown of the desktop program.
+#include <QIcon>
+#include <QPixmap>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/GrabletApplication.h"
+#include "app/Slist.h"
+#include "core/LoadLocaleFormats.h"
+#include "core/ScreenshotSaver.h"
+#include "platform/posix/AtomicFileSink.h"
+#include "platform/posix/GlibcLocaleSource.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/x11/DisplayCheck.h"
+#include "platform/x11/TrayDock.h"
+#include "platform/x11/XInputKeyState.h"
+#include "platform/x11/XcbScreenSource.h"
+#include "ui/CaptureController.h"
+#include "ui/Mainform.h"
+#include "ui/XEmbedTrayIcon.h"
+
+namespace {
+
+constexpr int kUncaught = 217;
+
+[[noreturn]] void Terminated() {
+    std::fputs("grablet: an exception escaped during shutdown\n", stderr);
+    std::_Exit(kUncaught);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace grablet;
+    std::set_terminate(&Terminated);
+    // A file-size limit then makes the write fail with an error instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::setlocale(LC_ALL, "");
+    const GlibcLocaleSource localeSource;
+    const LocaleFormats formats = LoadLocaleFormats(localeSource);
+
+    if (!DisplayCheck()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "grablet: cannot open the X display \"%s\"\n",
+                     display != nullptr ? display : "");
+        return 1;
+    }
+    // Everything here (key state, screen copy, tray) talks to the X server, so Qt must too,
+    // also in a Wayland session that would otherwise pick its Wayland plugin.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    GrabletApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("grablet"));
+    // Set to the exact window caption so that Qt appends nothing to it.
+    QApplication::setApplicationDisplayName(QStringLiteral("Grablet 1.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+
+    int code = 0;
+    try {
+        XInputKeyState key;
+        XcbScreenSource screen;
+        PosixClock clock;
+        AtomicFileSink sink;
+        ScreenshotSaver saver(screen, clock, formats, sink);
+        CaptureController controller(key, saver);
+        TrayDock dock;
+        XEmbedTrayIcon trayi(dock, QPixmap(QStringLiteral(":/TRAYICON")));
+        Mainform mainform(controller, trayi);
+        Slist slist;
+        QObject::connect(&mainform, &Mainform::terminateRequested, &app,
+                         &GrabletApplication::requestTerminate);
+        app.setTeardown([&] {
+            slist.hide();
+            mainform.hide();
+            trayi.hideIcon();
+        });
+        mainform.showCentred();
+        code = app.exec();
+        app.setTeardown({});
+    } catch (const std::exception& error) {
+        app.setTeardown({});
+        std::fprintf(stderr, "grablet: uncaught exception: %s\n", error.what());
+        app.handleException(std::string(error.what()));
+        return kUncaught;
+    } catch (...) {
+        app.setTeardown({});
+        std::fputs("grablet: uncaught exception\n", stderr);
+        app.handleException(std::nullopt);
+        return kUncaught;
+    }
+    return code;
+}

@@ -1,0 +1,115 @@
+#include "ui/Mainform.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/CaptureController.h"
+#include "ui/TrayIcon.h"
+
+namespace grablet {
+
+namespace {
+
+const QString kStart = QStringLiteral("Запустить");
+const QString kStop = QStringLiteral("Остановить");
+
+}  // namespace
+
+Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
+    : QWidget(nullptr), controller_(controller), trayi_(trayi) {
+    setObjectName("mainform");
+    setWindowTitle(QStringLiteral("Grablet 1.0"));
+    setFixedSize(321, 161);
+
+    group = new QGroupBox(QStringLiteral("Настройки"), this);
+    group->setObjectName("group");
+    group->setGeometry(8, 8, 304, 88);
+    // Child geometry counts from the group's client area (300 x 70 inside the 304 x 88 box,
+    // below the title), so the children sit on a plain widget covering exactly that area.
+    auto* groupClient = new QWidget(group);
+    groupClient->setGeometry(2, 16, 300, 70);
+
+    diraddLabel = new QLabel(QStringLiteral("Размещение скриншотов:"), groupClient);
+    diraddLabel->setGeometry(14, 15, 131, 14);
+    diradd = new QLineEdit(groupClient);
+    diradd->setObjectName("diradd");
+    diradd->setGeometry(14, 32, 195, 21);
+    diradd->setReadOnly(true);
+    diraddLabel->setBuddy(diradd);
+    selectdir = new QPushButton(QStringLiteral("Выбрать"), groupClient);
+    selectdir->setObjectName("selectdir");
+    selectdir->setGeometry(214, 30, 75, 25);
+
+    runp = new QPushButton(kStart, this);
+    runp->setObjectName("runp");
+    runp->setGeometry(24, 112, 75, 25);
+    Label1 = new QLabel(QStringLiteral("Автор программы: QXR427"), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(177, 117, 135, 14);
+
+    for (QPushButton* button : {selectdir, runp}) button->setAutoDefault(false);
+    setTabOrder(diradd, selectdir);
+    setTabOrder(selectdir, runp);
+
+    traymenu = new QMenu(this);
+    traymenu->setObjectName("traymenu");
+    popuprunp = traymenu->addAction(kStart);
+    popuprunp->setObjectName("popuprunp");
+    traymenu->addSeparator()->setObjectName("MenuItem1");
+    // The shortcut is only shown beside the caption; a real QKeySequence would make Alt+F4
+    // trigger the item.
+    MenuItem2 = traymenu->addAction(QStringLiteral("Выйти\tAlt+F4"));
+    MenuItem2->setObjectName("MenuItem2");
+
+    connect(selectdir, &QPushButton::clicked, this, &Mainform::selectdirClick);
+    connect(runp, &QPushButton::clicked, &controller_, &CaptureController::toggle);
+    connect(popuprunp, &QAction::triggered, &controller_, &CaptureController::toggle);
+    connect(MenuItem2, &QAction::triggered, this, &Mainform::terminateRequested);
+    connect(&controller_, &CaptureController::switched, this, &Mainform::switched);
+
+    trayi_.setMenu(traymenu);
+    trayi_.showIcon();
+}
+
+Mainform::~Mainform() {
+    trayi_.hideIcon();
+    trayi_.setMenu(nullptr);
+}
+
+void Mainform::showCentred() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.center() - rect().center());
+    show();
+}
+
+void Mainform::closeEvent(QCloseEvent* event) {
+    // Closing never hides the window: it ends the program through the terminate request.
+    event->ignore();
+    emit terminateRequested();
+}
+
+void Mainform::selectdirClick() {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select Directory"), sdirPath_, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty()) return;
+    // Absolute, with no trailing separator except for the root itself.
+    sdirPath_ = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    diradd->setText(sdirPath_);
+    controller_.setDirectory(sdirPath_.toStdString());
+}
+
+void Mainform::switched(bool on) {
+    runp->setText(on ? kStop : kStart);
+    popuprunp->setText(on ? kStop : kStart);
+}
+
+}  // namespace grablet
