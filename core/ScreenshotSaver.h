@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/FileSink.h"
+#include "core/JpegEncoder.h"
 #include "core/LocaleFormats.h"
 #include "core/ScreenSource.h"
 
@@ -30,6 +31,7 @@ private:
     const Clock& clock_;
     const LocaleFormats& formats_;
     FileSink& sink_;
+    JpegEncoder encoder_;
 };
 
 }  // namespace grablet

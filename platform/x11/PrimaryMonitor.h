@@ -1,0 +1,29 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include "platform/x11/ScreenRect.h"
+
+namespace grablet {
+
+// Where the primary display lies on the root window, asked afresh at every call so that
+// a change of layout or resolution takes effect at the next capture.
+class PrimaryMonitor {
+public:
+    // Queries which RandR version the server offers; `conn` must outlive this object.
+    PrimaryMonitor(xcb_connection_t* conn, xcb_window_t root);
+
+    // Order: the RandR 1.5 monitor flagged primary, the CRTC of the primary output, the
+    // first monitor, the whole root window. The result is clipped to the root window.
+    [[nodiscard]] ScreenRect find() const;
+
+private:
+    [[nodiscard]] ScreenRect rootRect() const;
+
+    xcb_connection_t* conn_;
+    xcb_window_t root_;
+    bool randr_ = false;
+    bool monitors_ = false;
+};
+
+}  // namespace grablet

@@ -1,0 +1,190 @@
+#include "platform/x11/XcbScreenSource.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/GrabletError.h"
+#include "core/ScreenReadError.h"
+
+namespace grablet {
+
+namespace {
+
+std::string ErrorText(const xcb_generic_error_t& e) {
+    return "Unable to read the screen: the X server answered with error " +
+           std::to_string(e.error_code) + " to request " + std::to_string(e.major_code) + "." +
+           std::to_string(e.minor_code);
+}
+
+}  // namespace
+
+XcbScreenSource::XcbScreenSource(const std::string& display) {
+    int screenNumber = 0;
+    conn_ = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+    if (xcb_connection_has_error(conn_) != 0) {
+        xcb_disconnect(conn_);
+        conn_ = nullptr;
+        const char* env = std::getenv("DISPLAY");
+        const std::string name = !display.empty() ? display : (env != nullptr ? env : "");
+        throw GrabletError("Unable to connect to the X display \"" + name + "\"");
+    }
+    const xcb_setup_t* setup = xcb_get_setup(conn_);
+    auto screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem != 0; ++i) xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        xcb_disconnect(conn_);
+        throw GrabletError("Unable to connect to the X display: no such screen");
+    }
+    screen_ = screens.data;
+
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f)) {
+        if (f.data->depth == screen_->root_depth) {
+            bitsPerPixel_ = f.data->bits_per_pixel;
+            scanlinePad_ = f.data->scanline_pad;
+        }
+    }
+    std::uint32_t masks[3] = {0, 0, 0};
+    for (auto d = xcb_screen_allowed_depths_iterator(screen_); d.rem != 0; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem != 0; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == screen_->root_visual &&
+                (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                 v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)) {
+                masks[0] = v.data->red_mask;
+                masks[1] = v.data->green_mask;
+                masks[2] = v.data->blue_mask;
+            }
+        }
+    }
+    converter_ =
+        std::make_unique<PixelConverter>(bitsPerPixel_, masks[0], masks[1], masks[2],
+                                         setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST);
+
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(conn_, &xcb_shm_id);
+    if (shm != nullptr && shm->present != 0) {
+        XcbReply<xcb_shm_query_version_reply_t> version(
+            xcb_shm_query_version_reply(conn_, xcb_shm_query_version(conn_), nullptr));
+        shmAvailable_ = version != nullptr;
+    }
+    primary_ = std::make_unique<PrimaryMonitor>(conn_, screen_->root);
+}
+
+XcbScreenSource::~XcbScreenSource() {
+    if (conn_ != nullptr) {
+        release();
+        xcb_disconnect(conn_);
+    }
+}
+
+void XcbScreenSource::checkConnection() const {
+    if (xcb_connection_has_error(conn_) != 0) {
+        throw ScreenReadError("Unable to read the screen: the connection to the X server was lost");
+    }
+}
+
+FrameView XcbScreenSource::grab() {
+    checkConnection();
+    if (!converter_->supported()) {
+        throw ScreenReadError("Unable to read the screen: unsupported pixel format (depth " +
+                              std::to_string(screen_->root_depth) + ")");
+    }
+    const ScreenRect r = primary_->find();
+    const std::size_t bits =
+        static_cast<std::size_t>(r.width) * static_cast<std::size_t>(bitsPerPixel_);
+    const std::size_t pad = static_cast<std::size_t>(scanlinePad_);
+    const std::size_t stride = (bits + pad - 1) / pad * pad / 8;
+    const std::size_t size = stride * r.height;
+
+    const std::uint8_t* data = shmAvailable_ ? grabShared(r, size) : nullptr;
+    if (data == nullptr) data = grabPlain(r, size);
+
+    if (converter_->isBgrx()) return {data, r.width, r.height, stride};
+    converted_.resize(static_cast<std::size_t>(r.width) * 4 * r.height);
+    converter_->convert(data, stride, r.width, r.height, converted_.data());
+    return {converted_.data(), r.width, r.height, static_cast<std::size_t>(r.width) * 4};
+}
+
+bool XcbScreenSource::ensureSegment(std::size_t size) {
+    // Kept while it fits and is not wastefully large; a resolution change re-makes it.
+    if (segment_.addr != nullptr && size <= segment_.size && size * 2 > segment_.size) return true;
+    freeSegment();
+    const int shmid = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shmid < 0) return false;
+    void* addr = ::shmat(shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+        ::shmctl(shmid, IPC_RMID, nullptr);
+        return false;
+    }
+    const xcb_shm_seg_t id = xcb_generate_id(conn_);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        conn_, xcb_shm_attach_checked(conn_, id, static_cast<std::uint32_t>(shmid), 0)));
+    // Both sides are attached (or the server refused); from now on the segment disappears
+    // with the last detach, even if this process dies.
+    ::shmctl(shmid, IPC_RMID, nullptr);
+    if (error) {
+        ::shmdt(addr);
+        return false;
+    }
+    segment_ = {id, static_cast<std::uint8_t*>(addr), size};
+    return true;
+}
+
+void XcbScreenSource::freeSegment() {
+    if (segment_.addr == nullptr) return;
+    if (xcb_connection_has_error(conn_) == 0) {
+        xcb_shm_detach(conn_, segment_.id);
+        xcb_flush(conn_);
+    }
+    ::shmdt(segment_.addr);
+    segment_ = {};
+}
+
+const std::uint8_t* XcbScreenSource::grabShared(const ScreenRect& r, std::size_t size) {
+    if (!ensureSegment(size)) {
+        // A server on another machine, or no segment to be had: use the plain request.
+        shmAvailable_ = false;
+        return nullptr;
+    }
+    xcb_generic_error_t* rawError = nullptr;
+    XcbReply<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(conn_,
+                                xcb_shm_get_image(conn_, screen_->root, r.x, r.y, r.width, r.height,
+                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0),
+                                &rawError));
+    XcbReply<xcb_generic_error_t> error(rawError);
+    if (error) throw ScreenReadError(ErrorText(*error));
+    checkConnection();
+    if (!reply || reply->size < size) {
+        throw ScreenReadError("Unable to read the screen: the X server sent no image");
+    }
+    return segment_.addr;
+}
+
+const std::uint8_t* XcbScreenSource::grabPlain(const ScreenRect& r, std::size_t size) {
+    plainImage_.reset();
+    xcb_generic_error_t* rawError = nullptr;
+    plainImage_.reset(
+        xcb_get_image_reply(conn_,
+                            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, r.x, r.y,
+                                          r.width, r.height, ~0u),
+                            &rawError));
+    XcbReply<xcb_generic_error_t> error(rawError);
+    if (error) throw ScreenReadError(ErrorText(*error));
+    checkConnection();
+    if (!plainImage_ ||
+        static_cast<std::size_t>(xcb_get_image_data_length(plainImage_.get())) < size) {
+        plainImage_.reset();
+        throw ScreenReadError("Unable to read the screen: the X server sent no image");
+    }
+    return xcb_get_image_data(plainImage_.get());
+}
+
+void XcbScreenSource::release() {
+    freeSegment();
+    plainImage_.reset();
+    std::vector<std::uint8_t>().swap(converted_);
+}
+
+}  // namespace grablet

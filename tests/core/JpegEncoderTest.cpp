@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/GrabletError.h"
+#include "core/JpegEncoder.h"
+#include "support/JpegInspect.h"
+
+namespace grablet {
+namespace {
+
+using test::JpegSegment;
+using test::RgbImage;
+
+// A BGRX frame with gradients, noise and flat areas; `pad` extra bytes end each row.
+struct SyntheticFrame {
+    std::vector<std::uint8_t> bgrx;
+    RgbImage rgb;
+    FrameView view;
+
+    SyntheticFrame(int w, int h, std::size_t pad, unsigned seed) {
+        const std::size_t stride = static_cast<std::size_t>(w) * 4 + pad;
+        bgrx.assign(stride * static_cast<std::size_t>(h), 0xEE);
+        rgb.width = w;
+        rgb.height = h;
+        rgb.rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+        std::mt19937 gen(seed);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool flat = (x / 16 + y / 16) % 3 == 0;
+                const auto r = static_cast<std::uint8_t>(flat ? 200 : (x * 7 + gen() % 32));
+                const auto g = static_cast<std::uint8_t>(flat ? 30 : (y * 5 + gen() % 32));
+                const auto b = static_cast<std::uint8_t>(flat ? 90 : ((x ^ y) + gen() % 16));
+                std::uint8_t* p = bgrx.data() + static_cast<std::size_t>(y) * stride +
+                                  static_cast<std::size_t>(x) * 4;
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+                p[3] = static_cast<std::uint8_t>(gen());  // must be ignored
+                std::uint8_t* q =
+                    rgb.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                      static_cast<std::size_t>(x)) *
+                                         3;
+                q[0] = r;
+                q[1] = g;
+                q[2] = b;
+            }
+        }
+        view = {bgrx.data(), w, h, stride};
+    }
+};
+
+std::vector<std::uint8_t> Encode(JpegEncoder& encoder, const FrameView& frame) {
+    const auto bytes = encoder.encode(frame);
+    return {bytes.begin(), bytes.end()};
+}
+
+struct Size {
+    int w;
+    int h;
+    std::size_t pad;
+};
+
+class JpegEncoderSizes : public ::testing::TestWithParam<Size> {};
+
+TEST_P(JpegEncoderSizes, BgrxInputGivesTheSameStreamAsRgbRows) {
+    const Size s = GetParam();
+    SyntheticFrame frame(s.w, s.h, s.pad, 7);
+    JpegEncoder encoder;
+    EXPECT_EQ(Encode(encoder, frame.view), test::EncodeRgbReference(frame.rgb));
+}
+
+TEST_P(JpegEncoderSizes, DecodesBackCloseToTheInput) {
+    const Size s = GetParam();
+    SyntheticFrame frame(s.w, s.h, s.pad, 3);
+    JpegEncoder encoder;
+    const RgbImage back = test::DecodeJpeg(Encode(encoder, frame.view));
+    ASSERT_EQ(back.width, s.w);
+    ASSERT_EQ(back.height, s.h);
+    // Noise and hard edges in every channel: far below photo quality, far above a frame
+    // with swapped or shifted channels (under 10 dB).
+    EXPECT_GT(test::Psnr(back, frame.rgb), 18.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, JpegEncoderSizes,
+                         ::testing::Values(Size{1, 1, 0}, Size{37, 23, 0}, Size{64, 48, 12},
+                                           Size{641, 479, 4}, Size{1920, 1080, 0}));
+
+std::uint16_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+TEST(JpegEncoder, SegmentsComeInTheFixedOrderWithTheFixedContent) {
+    SyntheticFrame frame(300, 200, 0, 1);
+    JpegEncoder encoder;
+    const auto jpeg = Encode(encoder, frame.view);
+    const std::vector<JpegSegment> segs = test::ParseJpegSegments(jpeg);
+
+    struct Expected {
+        std::uint8_t marker;
+        std::size_t length;
+    };
+    const std::vector<Expected> expected{{0xD8, 0},   {0xE0, 16}, {0xDB, 67},  {0xDB, 67},
+                                         {0xC0, 17},  {0xC4, 31}, {0xC4, 181}, {0xC4, 31},
+                                         {0xC4, 181}, {0xDA, 12}, {0x00, 0},   {0xD9, 0}};
+    ASSERT_EQ(segs.size(), expected.size());
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(segs[i].marker, expected[i].marker);
+        if (expected[i].marker != 0) {
+            EXPECT_EQ(segs[i].length, expected[i].length);
+        }
+    }
+    EXPECT_GT(segs[10].length, 0u);
+    EXPECT_EQ(segs[11].offset + 2, jpeg.size()) << "nothing may follow EOI";
+
+    // APP0: "JFIF\0", version 1.01, units 0, density 1/1, no thumbnail.
+    const std::size_t app0 = segs[1].offset + 4;
+    const std::vector<std::uint8_t> jfif(jpeg.begin() + static_cast<long>(app0),
+                                         jpeg.begin() + static_cast<long>(app0 + 14));
+    EXPECT_EQ(jfif, (std::vector<std::uint8_t>{'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0}));
+
+    // DQT: 8-bit tables 0 and 1; first entries are the Annex K bases 16 and 17 at quality 75.
+    EXPECT_EQ(jpeg[segs[2].offset + 4], 0x00);
+    EXPECT_EQ(jpeg[segs[2].offset + 5], 8);
+    EXPECT_EQ(jpeg[segs[3].offset + 4], 0x01);
+    EXPECT_EQ(jpeg[segs[3].offset + 5], 9);
+
+    // SOF0: precision 8, height, width, components 1:2x2 q0, 2:1x1 q1, 3:1x1 q1.
+    const std::size_t sof = segs[4].offset + 4;
+    EXPECT_EQ(jpeg[sof], 8);
+    EXPECT_EQ(Be16(jpeg, sof + 1), 200);
+    EXPECT_EQ(Be16(jpeg, sof + 3), 300);
+    const std::vector<std::uint8_t> comps(jpeg.begin() + static_cast<long>(sof + 5),
+                                          jpeg.begin() + static_cast<long>(sof + 15));
+    EXPECT_EQ(comps, (std::vector<std::uint8_t>{3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}));
+
+    // DHT classes/ids: DC0, AC0, DC1, AC1.
+    const std::vector<std::uint8_t> dht{jpeg[segs[5].offset + 4], jpeg[segs[6].offset + 4],
+                                        jpeg[segs[7].offset + 4], jpeg[segs[8].offset + 4]};
+    EXPECT_EQ(dht, (std::vector<std::uint8_t>{0x00, 0x10, 0x01, 0x11}));
+
+    // SOS: 3 components (1: tables 0/0, 2 and 3: 1/1), Ss 0, Se 63, Ah/Al 0.
+    const std::size_t sos = segs[9].offset + 4;
+    const std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<long>(sos),
+                                         jpeg.begin() + static_cast<long>(sos + 10));
+    EXPECT_EQ(scan, (std::vector<std::uint8_t>{3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
+}
+
+TEST(JpegEncoder, ReusedEncoderGivesTheSameBytesAsAFreshOne) {
+    SyntheticFrame big(800, 600, 0, 11);
+    SyntheticFrame small(50, 40, 8, 12);
+    JpegEncoder reused;
+    (void)Encode(reused, big.view);
+    const auto afterBig = Encode(reused, small.view);
+    JpegEncoder fresh;
+    EXPECT_EQ(afterBig, Encode(fresh, small.view));
+    EXPECT_EQ(Encode(reused, big.view), test::EncodeRgbReference(big.rgb));
+}
+
+TEST(JpegEncoder, RejectedFrameThrowsInsteadOfExiting) {
+    // libjpeg refuses images wider than 65500 pixels.
+    std::vector<std::uint8_t> wide(70000u * 4u, 0);
+    JpegEncoder encoder;
+    EXPECT_THROW((void)encoder.encode(FrameView{wide.data(), 70000, 1, 70000u * 4u}), GrabletError);
+    EXPECT_THROW((void)encoder.encode(FrameView{}), GrabletError);
+    // The encoder stays usable after a failure.
+    SyntheticFrame ok(16, 16, 0, 5);
+    EXPECT_EQ(Encode(encoder, ok.view), test::EncodeRgbReference(ok.rgb));
+}
+
+}  // namespace
+}  // namespace grablet
