@@ -97,7 +97,8 @@ int MoveNamed(int dirFd, const std::string& from, const std::string& name) {
 
 }  // namespace
 
-AtomicFileSink::AtomicFileSink(bool syncBeforePublish) : syncBeforePublish_(syncBeforePublish) {}
+AtomicFileSink::AtomicFileSink(bool syncBeforePublish, bool unnamedTemp)
+    : syncBeforePublish_(syncBeforePublish), unnamedTemp_(unnamedTemp) {}
 
 std::string AtomicFileSink::writeNew(const std::string& directory, const std::string& stem,
                                      std::span<const std::uint8_t> bytes) {
@@ -109,10 +110,12 @@ std::string AtomicFileSink::writeNew(const std::string& directory, const std::st
     Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) ThrowCreate(target);
 
-    Fd file(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    Fd file(unnamedTemp_ ? ::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
     std::optional<NamedTemp> named;
     if (file.get() < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowCreate(target);
+        if (unnamedTemp_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            ThrowCreate(target);
+        }
         std::random_device rd;
         for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
             const std::string name = ".grablet-" + std::to_string(rd()) + ".tmp";

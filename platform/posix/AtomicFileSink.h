@@ -16,7 +16,8 @@ class AtomicFileSink : public FileSink {
 public:
     // `syncBeforePublish`: fsync the data before the name appears, so that a crash or power
     // loss cannot leave a named but empty file.
-    explicit AtomicFileSink(bool syncBeforePublish = true);
+    // `unnamedTemp` false forces the named temporary of file systems without O_TMPFILE.
+    explicit AtomicFileSink(bool syncBeforePublish = true, bool unnamedTemp = true);
 
     std::string writeNew(const std::string& directory, const std::string& stem,
                          std::span<const std::uint8_t> bytes) override;
@@ -26,6 +27,7 @@ public:
 
 private:
     bool syncBeforePublish_;
+    bool unnamedTemp_;
 };
 
 }  // namespace grablet
