@@ -198,7 +198,7 @@ TEST_P(AtomicFileSinkTest, EmptyDirectoryTextMeansTheRoot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileSinkTest, ::testing::Bool(),
-                         [](const auto& p) { return info.param ? "Unnamed" : "Named"; });
+                         [](const auto& p) { return std::string(p.param ? "Unnamed" : "Named"); });
 
 }  // namespace
 }  // namespace grablet
