@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,6 +23,8 @@ namespace {
 
 const QString kStart = QStringLiteral("Запустить");
 const QString kStop = QStringLiteral("Остановить");
+const QString kFolderLabel = QStringLiteral("Размещение скриншотов:");
+const QString kAuthorLabel = QStringLiteral("Автор программы: QXR427");
 
 }  // namespace
 
@@ -29,6 +33,18 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     setObjectName("mainform");
     setWindowTitle(QStringLiteral("Grablet 1.0"));
     setFixedSize(321, 161);
+    // The layout was drawn for a small GUI font: its label boxes are 14 pixels high and just
+    // wide enough for their captions. Take the desktop's family at the largest pixel size,
+    // at most 11, that keeps both labels inside their boxes, so no caption is cut.
+    QFont designFont = font();
+    for (int pixels = 11; pixels >= 8; --pixels) {
+        designFont.setPixelSize(pixels);
+        const QFontMetrics metrics(designFont);
+        if (metrics.horizontalAdvance(kFolderLabel) <= 131 &&
+            metrics.horizontalAdvance(kAuthorLabel) <= 135)
+            break;
+    }
+    setFont(designFont);
 
     group = new QGroupBox(QStringLiteral("Настройки"), this);
     group->setObjectName("group");
@@ -38,7 +54,7 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     auto* groupClient = new QWidget(group);
     groupClient->setGeometry(2, 16, 300, 70);
 
-    diraddLabel = new QLabel(QStringLiteral("Размещение скриншотов:"), groupClient);
+    diraddLabel = new QLabel(kFolderLabel, groupClient);
     diraddLabel->setGeometry(14, 15, 131, 14);
     diradd = new QLineEdit(groupClient);
     diradd->setObjectName("diradd");
@@ -52,7 +68,7 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     runp = new QPushButton(kStart, this);
     runp->setObjectName("runp");
     runp->setGeometry(24, 112, 75, 25);
-    Label1 = new QLabel(QStringLiteral("Автор программы: QXR427"), this);
+    Label1 = new QLabel(kAuthorLabel, this);
     Label1->setObjectName("Label1");
     Label1->setGeometry(177, 117, 135, 14);
 

@@ -15,6 +15,8 @@ XEmbedTrayIcon::XEmbedTrayIcon(TrayDock& dock, const QPixmap& picture)
       picture_(picture) {
     setObjectName("trayi");
     setAttribute(Qt::WA_AlwaysShowToolTips, false);
+    // Tray hosts size their slot from the size hints: ask for at least the picture.
+    setMinimumSize(picture_.size());
     resize(picture_.size());
     if (dock_.fd() >= 0) {
         notifier_ = new QSocketNotifier(dock_.fd(), QSocketNotifier::Read, this);
