@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/CaptureSwitch.h"
+#include "core/FileCreateError.h"
+
+namespace grablet {
+namespace {
+
+class ScriptedKey final : public KeyState {
+public:
+    void arm() override { ++arms; }
+    void disarm() override { ++disarms; }
+    bool printDown() override {
+        ++reads;
+        return down;
+    }
+    KeySource source() const override { return mode; }
+    int eventFd() const override { return mode == KeySource::Events ? 7 : -1; }
+
+    bool down = false;
+    KeySource mode = KeySource::Events;
+    int arms = 0;
+    int disarms = 0;
+    int reads = 0;
+};
+
+class RecordingSleeper final : public Sleeper {
+public:
+    void sleep(std::chrono::milliseconds duration) override {
+        pauses.push_back(duration);
+        if (during) during();
+    }
+    std::vector<std::chrono::milliseconds> pauses;
+    std::function<void()> during;
+};
+
+class CaptureSwitchTest : public ::testing::Test {
+protected:
+    CaptureSwitch sw{
+        key,
+        [this](const std::string& directory) {
+            directories.push_back(directory);
+            busyAtCapture.push_back(sw.busy());
+            if (failing.count(static_cast<int>(directories.size())) != 0) {
+                throw FileCreateError("Unable to create file \"" + directory + "/x.jpg\"");
+            }
+        },
+        [this] { ++releases; }, sleeper};
+
+    // One tick; "." nothing captured, "C" a capture and its pause, "F" a failed capture.
+    char tickOutcome() {
+        const auto before = directories.size();
+        const auto pausesBefore = sleeper.pauses.size();
+        try {
+            sw.tick();
+        } catch (const FileCreateError&) {
+            EXPECT_FALSE(sw.busy());
+            EXPECT_EQ(sleeper.pauses.size(), pausesBefore) << "no pause after a failure";
+            return 'F';
+        }
+        if (directories.size() == before) return '.';
+        EXPECT_EQ(sleeper.pauses.size(), pausesBefore + 1);
+        EXPECT_EQ(sleeper.pauses.back(), std::chrono::milliseconds(1000));
+        EXPECT_FALSE(sw.busy());
+        return 'C';
+    }
+
+    ScriptedKey key;
+    RecordingSleeper sleeper;
+    std::vector<std::string> directories;
+    std::vector<bool> busyAtCapture;
+    std::set<int> failing;  // 1-based capture attempts that throw
+    int releases = 0;
+};
+
+struct TickCase {
+    const char* name;
+    std::string keys;  // '1' key reported down at that tick, '0' up
+    std::set<int> failing;
+    std::string expected;
+};
+
+TEST_F(CaptureSwitchTest, TicksFollowTheKey) {
+    const std::vector<TickCase> cases = {
+        {"key up takes nothing", "000", {}, "..."},
+        {"held key captures once per tick, each followed by the pause", "111", {}, "CCC"},
+        {"press, release, press", "101", {}, "C.C"},
+        {"a failure waits until the key was seen up", "1101", {1}, "F..C"},
+        {"a failure while the key stays down does not repeat", "1111", {1}, "F..."},
+        {"a new press after a failure fails again", "101", {1, 2}, "F.F"},
+        {"successes after a recovered failure go on every tick", "10111", {1}, "F.CCC"},
+    };
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        directories.clear();
+        failing = c.failing;
+        if (sw.isOn()) sw.toggle();
+        sw.toggle();
+        std::string outcome;
+        for (const char k : c.keys) {
+            key.down = k == '1';
+            outcome += tickOutcome();
+        }
+        EXPECT_EQ(outcome, c.expected);
+    }
+}
+
+TEST_F(CaptureSwitchTest, CaptureUsesTheCurrentDirectoryAndIsNotBusy) {
+    sw.toggle();
+    key.down = true;
+    sw.setDirectory("/tmp/first");
+    sw.tick();
+    sw.setDirectory("");
+    sw.tick();
+    EXPECT_EQ(directories, (std::vector<std::string>{"/tmp/first", ""}));
+    EXPECT_EQ(busyAtCapture, (std::vector<bool>{false, false}));
+}
+
+TEST_F(CaptureSwitchTest, BusyDuringThePauseBlocksTicks) {
+    sw.toggle();
+    key.down = true;
+    bool busySeen = false;
+    sleeper.during = [&] {
+        busySeen = sw.busy();
+        sw.tick();  // a tick dispatched while paused must not capture
+    };
+    sw.tick();
+    EXPECT_TRUE(busySeen);
+    EXPECT_EQ(directories.size(), 1U);
+    EXPECT_FALSE(sw.busy());
+}
+
+TEST_F(CaptureSwitchTest, FailurePropagatesUnchanged) {
+    failing = {1};
+    sw.toggle();
+    key.down = true;
+    try {
+        sw.tick();
+        FAIL() << "no exception";
+    } catch (const FileCreateError& e) {
+        EXPECT_STREQ(e.what(), "Unable to create file \"/x.jpg\"");
+    }
+    EXPECT_FALSE(sw.busy());
+    EXPECT_TRUE(sw.waitingForRelease());
+    EXPECT_TRUE(sw.isOn());
+}
+
+TEST_F(CaptureSwitchTest, SwitchingArmsAndDisarmsTheKeyAndReleasesBuffers) {
+    sw.setDirectory("/pics");
+    EXPECT_FALSE(sw.isOn());
+    EXPECT_TRUE(sw.toggle());
+    EXPECT_EQ(key.arms, 1);
+    EXPECT_FALSE(sw.toggle());
+    EXPECT_EQ(key.disarms, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(sw.directory(), "/pics");
+    EXPECT_FALSE(sw.busy());
+}
+
+TEST_F(CaptureSwitchTest, OffReadsNothingAndCapturesNothing) {
+    key.down = true;
+    sw.tick();
+    sw.toggle();
+    sw.toggle();
+    sw.tick();
+    EXPECT_EQ(key.reads, 0);
+    EXPECT_TRUE(directories.empty());
+}
+
+TEST_F(CaptureSwitchTest, OffAndOnForgetsAWaitForRelease) {
+    failing = {1};
+    sw.toggle();
+    key.down = true;
+    EXPECT_EQ(tickOutcome(), 'F');
+    sw.toggle();
+    sw.toggle();
+    EXPECT_FALSE(sw.waitingForRelease());
+    EXPECT_EQ(tickOutcome(), 'C');
+}
+
+struct NeedCase {
+    const char* name;
+    KeySource source;
+    bool on;
+    std::string keys;  // ticks before asking
+    std::set<int> failing;
+    bool needed;
+};
+
+TEST_F(CaptureSwitchTest, TicksAreNeededOnlyWhileTheKeyMayBeDown) {
+    const std::vector<NeedCase> cases = {
+        {"off", KeySource::Events, false, "", {}, false},
+        {"just switched on: the first tick reads the key", KeySource::Events, true, "", {}, true},
+        {"events, key up", KeySource::Events, true, "0", {}, false},
+        {"events, key held", KeySource::Events, true, "1", {}, true},
+        {"events, released", KeySource::Events, true, "10", {}, false},
+        {"events, failed and still held: the release is an event",
+         KeySource::Events,
+         true,
+         "1",
+         {1},
+         false},
+        {"polling, key up", KeySource::Polling, true, "0", {}, true},
+        {"polling, off", KeySource::Polling, false, "", {}, false},
+        {"connection lost", KeySource::Lost, true, "1", {}, false},
+    };
+    for (const NeedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        directories.clear();
+        failing = c.failing;
+        key.mode = c.source;
+        if (sw.isOn()) sw.toggle();
+        if (c.on) sw.toggle();
+        for (const char k : c.keys) {
+            key.down = k == '1';
+            tickOutcome();
+        }
+        EXPECT_EQ(sw.ticksNeeded(), c.needed);
+    }
+}
+
+}  // namespace
+}  // namespace grablet
