@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GrabletError.h"
+#include "core/JpegEncoder.h"
+#include "core/ScreenReadError.h"
+#include "platform/x11/XcbScreenSource.h"
+#include "support/JpegInspect.h"
+#include "support/RootPainter.h"
+#include "support/XvfbServer.h"
+
+namespace grablet {
+namespace {
+
+using test::RgbImage;
+using test::XvfbServer;
+
+RgbImage FrameToRgb(const FrameView& f) {
+    RgbImage img;
+    img.width = f.width;
+    img.height = f.height;
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            const std::uint8_t* p =
+                f.pixels + static_cast<std::size_t>(y) * f.stride + static_cast<std::size_t>(x) * 4;
+            img.rgb.insert(img.rgb.end(), {p[2], p[1], p[0]});
+        }
+    }
+    return img;
+}
+
+RgbImage Crop(const RgbImage& src, int x0, int y0, int w, int h) {
+    RgbImage img;
+    img.width = w;
+    img.height = h;
+    for (int y = y0; y < y0 + h; ++y) {
+        const std::uint8_t* row = src.at(x0, y);
+        img.rgb.insert(img.rgb.end(), row, row + static_cast<std::size_t>(w) * 3);
+    }
+    return img;
+}
+
+// What a 5-6-5 screen stores, widened back to 8 bits by repeating the high bits.
+RgbImage Through565(const RgbImage& src) {
+    RgbImage img = src;
+    for (std::size_t i = 0; i < img.rgb.size(); ++i) {
+        const int bits = i % 3 == 1 ? 6 : 5;
+        const unsigned v = src.rgb[i] >> (8 - bits);
+        img.rgb[i] = static_cast<std::uint8_t>((v << (8 - bits)) | (v >> (2 * bits - 8)));
+    }
+    return img;
+}
+
+struct Screen {
+    const char* name;
+    std::vector<std::string> args;
+    int width;
+    int height;
+    bool lowDepth;
+    bool shm;
+};
+
+class XcbScreenSourceScreens : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(XcbScreenSourceScreens, GrabsTheRootPictureAndItSurvivesEncoding) {
+    const Screen& s = GetParam();
+    XvfbServer server(s.args);
+    const RgbImage picture = test::DesktopPicture(s.width, s.height, 42);
+    test::PaintRoot(server.display(), 0, 0, picture);
+
+    XcbScreenSource source(server.display());
+    for (int round = 0; round < 2; ++round) {  // the second grab reuses the kept buffers
+        const FrameView frame = source.grab();
+        ASSERT_EQ(frame.width, s.width);
+        ASSERT_EQ(frame.height, s.height);
+        const RgbImage expected = s.lowDepth ? Through565(picture) : picture;
+        EXPECT_TRUE(FrameToRgb(frame).rgb == expected.rgb) << "frame differs from the screen";
+
+        JpegEncoder encoder;
+        const auto jpeg = encoder.encode(frame);
+        const RgbImage back = test::DecodeJpeg({jpeg.begin(), jpeg.end()});
+        ASSERT_EQ(back.width, s.width);
+        const std::uint8_t* tl = back.at(0, 0);
+        const std::uint8_t* want = expected.at(0, 0);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(tl[c], want[c], 6) << "channel " << c;
+        EXPECT_GT(test::Psnr(back, expected), 30.0);
+    }
+    EXPECT_EQ(source.usesSharedMemory(), s.shm);
+    source.release();
+    EXPECT_EQ(source.grab().width, s.width) << "grab after release makes the buffers again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, XcbScreenSourceScreens,
+    ::testing::Values(Screen{"Depth24", {"-screen", "0", "640x480x24"}, 640, 480, false, true},
+                      Screen{"Depth16", {"-screen", "0", "320x240x16"}, 320, 240, true, true},
+                      Screen{"Depth24NoShm",
+                             {"-screen", "0", "400x300x24", "-extension", "MIT-SHM"},
+                             400,
+                             300,
+                             false,
+                             false},
+                      Screen{"Depth16NoShm",
+                             {"-screen", "0", "200x100x16", "-extension", "MIT-SHM"},
+                             200,
+                             100,
+                             true,
+                             false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(XcbScreenSource, Depth16WidensFullChannelsToFull) {
+    XvfbServer server({"-screen", "0", "32x32x16"});
+    RgbImage white;
+    white.width = 32;
+    white.height = 32;
+    white.rgb.assign(32 * 32 * 3, 255);
+    white.rgb[0] = 255;
+    white.rgb[1] = 128;
+    white.rgb[2] = 0;
+    test::PaintRoot(server.display(), 0, 0, white);
+    XcbScreenSource source(server.display());
+    const FrameView f = source.grab();
+    // blue, green, red, unused
+    EXPECT_EQ(std::vector<int>(f.pixels, f.pixels + 3), (std::vector<int>{0, 130, 255}));
+    EXPECT_EQ(std::vector<int>(f.pixels + 4, f.pixels + 7), (std::vector<int>{255, 255, 255}));
+}
+
+TEST(XcbScreenSource, TakesOnlyThePrimaryMonitorAndFollowsLayoutChanges) {
+    XvfbServer server({"-screen", "0", "1600x600x24"});
+    const RgbImage desktop = test::DesktopPicture(1600, 600, 9);
+    test::PaintRoot(server.display(), 0, 0, desktop);
+    ASSERT_EQ(server.run("xrandr --setmonitor left 800/211x600/158+0+0 none"), 0);
+    ASSERT_EQ(server.run("xrandr --setmonitor '*right' 800/211x600/158+800+0 none"), 0);
+
+    XcbScreenSource source(server.display());
+    FrameView f = source.grab();
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.height, 600);
+    EXPECT_TRUE(FrameToRgb(f).rgb == Crop(desktop, 800, 0, 800, 600).rgb);
+
+    // The layout is read at every grab.
+    ASSERT_EQ(server.run("xrandr --delmonitor right"), 0);
+    ASSERT_EQ(server.run("xrandr --setmonitor '*small' 400/106x300/79+1000+200 none"), 0);
+    f = source.grab();
+    ASSERT_EQ(f.width, 400);
+    ASSERT_EQ(f.height, 300);
+    EXPECT_TRUE(FrameToRgb(f).rgb == Crop(desktop, 1000, 200, 400, 300).rgb);
+}
+
+TEST(XcbScreenSource, WithoutPrimaryTakesTheFirstMonitorOrTheRoot) {
+    XvfbServer server({"-screen", "0", "640x480x24"});
+    XcbScreenSource source(server.display());
+    FrameView f = source.grab();
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 480);
+    ASSERT_EQ(server.run("xrandr --setmonitor half 320/84x480/127+320+0 none"), 0);
+    f = source.grab();
+    EXPECT_EQ(f.width, 320);
+}
+
+TEST(XcbScreenSource, LostServerIsAScreenReadError) {
+    auto server =
+        std::make_unique<XvfbServer>(std::vector<std::string>{"-screen", "0", "64x64x24"});
+    XcbScreenSource source(server->display());
+    (void)source.grab();
+    server.reset();
+    EXPECT_THROW((void)source.grab(), ScreenReadError);
+    EXPECT_THROW((void)source.grab(), ScreenReadError);
+}
+
+TEST(XcbScreenSource, NoServerIsAnErrorAtConstruction) {
+    std::string display;
+    {
+        XvfbServer gone({"-screen", "0", "64x64x24"});
+        display = gone.display();
+    }
+    EXPECT_THROW(XcbScreenSource{display}, GrabletError);
+}
+
+}  // namespace
+}  // namespace grablet
