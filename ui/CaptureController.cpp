@@ -1,0 +1,89 @@
+#include "ui/CaptureController.h"
+
+#include <QSocketNotifier>
+#include <QtGlobal>
+
+namespace grablet {
+
+namespace {
+
+// Runs on every way out of a slot, the exception from a failed capture included, so that
+// the timer and fd watching always match the state the tick left behind.
+class FollowOnExit {
+public:
+    explicit FollowOnExit(std::function<void()> follow) : follow_(std::move(follow)) {}
+    ~FollowOnExit() { follow_(); }
+    FollowOnExit(const FollowOnExit&) = delete;
+    FollowOnExit& operator=(const FollowOnExit&) = delete;
+
+private:
+    std::function<void()> follow_;
+};
+
+}  // namespace
+
+CaptureController::CaptureController(KeyState& key, ScreenshotSaver& saver, QObject* parent)
+    : QObject(parent),
+      key_(key),
+      switch_(
+          key, [&saver](const std::string& directory) { saver.SaveScreenshot(directory); },
+          [&saver] { saver.release(); }, sleeper_) {
+    work.setInterval(CaptureSwitch::kTickInterval);
+    work.setTimerType(Qt::PreciseTimer);
+    connect(&work, &QTimer::timeout, this, &CaptureController::workTimer);
+}
+
+CaptureController::~CaptureController() {
+    work.stop();
+    delete notifier_;
+    if (switch_.isOn()) key_.disarm();
+}
+
+bool CaptureController::isOn() const { return switch_.isOn(); }
+
+void CaptureController::setDirectory(const std::string& directory) {
+    switch_.setDirectory(directory);
+}
+
+void CaptureController::toggle() {
+    {
+        FollowOnExit guard([this] { follow(); });
+        switch_.toggle();
+        lostReported_ = false;
+    }
+    emit switched(switch_.isOn());
+}
+
+void CaptureController::workTimer() {
+    FollowOnExit guard([this] { follow(); });
+    switch_.tick();
+}
+
+void CaptureController::follow() {
+    const int fd = switch_.isOn() && key_.source() == KeySource::Events ? key_.eventFd() : -1;
+    if (fd != notifierFd_) {
+        if (notifier_ != nullptr) {
+            // May run inside the notifier's own signal: let Qt delete it afterwards.
+            notifier_->setEnabled(false);
+            notifier_->deleteLater();
+            notifier_ = nullptr;
+        }
+        notifierFd_ = fd;
+        if (fd >= 0) {
+            notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            // A key event is a tick at once: the capture starts without waiting for `work`.
+            connect(notifier_, &QSocketNotifier::activated, this, &CaptureController::workTimer);
+        }
+    }
+    if (switch_.ticksNeeded()) {
+        if (!work.isActive()) work.start();
+    } else {
+        work.stop();
+    }
+    if (switch_.isOn() && key_.source() == KeySource::Lost && !lostReported_) {
+        lostReported_ = true;
+        qWarning("grablet: lost the connection to the X server; the Print key is not watched");
+    }
+}
+
+}  // namespace grablet
