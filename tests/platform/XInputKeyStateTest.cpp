@@ -70,7 +70,7 @@ public:
             &std::free);
         return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
-    [[nodiscard]] std::size_t printCodeCount() const { return printCodes_.size(); }
+    [[nodiscard]] const std::vector<xcb_keycode_t>& printCodes() const { return printCodes_; }
 
 private:
     xcb_connection_t* connection_;
@@ -87,7 +87,7 @@ protected:
         // told about; get that over with before anyone connects.
         xdotool("keyup Print");
         other = std::make_unique<OtherClient>(xvfb->display());
-        ASSERT_GE(other->printCodeCount(), 1U);
+        ASSERT_GE(other->printCodes().size(), 1U);
     }
     void TearDown() override { xdotool("keyup Print"); }
 
@@ -144,6 +144,28 @@ TEST_F(XInputKeyStateTest, FollowsThePhysicalKeyWhateverOthersGrab) {
             EXPECT_TRUE(reaches(key, false));
         }
     }
+}
+
+TEST_F(XInputKeyStateTest, EveryKeyCarryingPrintCounts) {
+    // The default map puts Print on two keys (107 and 218); a keyboard may send either.
+    XInputKeyState key(xvfb->display());
+    key.arm();
+    for (const xcb_keycode_t code : other->printCodes()) {
+        SCOPED_TRACE(static_cast<int>(code));
+        xdotool("keydown " + std::to_string(code));
+        ASSERT_TRUE(other->waitForServer(true));
+        EXPECT_TRUE(reaches(key, true));
+        xdotool("keyup " + std::to_string(code));
+        ASSERT_TRUE(other->waitForServer(false));
+        EXPECT_TRUE(reaches(key, false));
+    }
+    // Held at arm time on the second key only.
+    xdotool("keydown " + std::to_string(other->printCodes().back()));
+    ASSERT_TRUE(other->waitForServer(true));
+    key.disarm();
+    key.arm();
+    EXPECT_TRUE(key.printDown());
+    xdotool("keyup " + std::to_string(other->printCodes().back()));
 }
 
 TEST_F(XInputKeyStateTest, KeyAlreadyHeldWhenArmedIsDown) {
