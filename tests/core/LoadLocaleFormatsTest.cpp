@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "core/LoadLocaleFormats.h"
+#include "core/LocaleSource.h"
+
+namespace grablet {
+namespace {
+
+class FakeLocaleSource : public LocaleSource {
+public:
+    FakeLocaleSource& set(LocaleItem item, std::string text, std::size_t index = 0) {
+        items_[{item, index}] = std::move(text);
+        return *this;
+    }
+    [[nodiscard]] std::optional<std::string> read(LocaleItem item,
+                                                  std::size_t index) const override {
+        auto it = items_.find({item, index});
+        if (it == items_.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::map<std::pair<LocaleItem, std::size_t>, std::string> items_;
+};
+
+TEST(LoadLocaleFormatsTest, NothingReadableGivesEveryFallback) {
+    const LocaleFormats f = LoadLocaleFormats(FakeLocaleSource{});
+    EXPECT_EQ(f, LocaleFormats{});
+    EXPECT_EQ(f.shortDateFormat, "m/d/yy");
+    EXPECT_EQ(f.longTimeFormat, "h:nn:ss");
+    EXPECT_EQ(f.shortTimeFormat, "h:nn");
+}
+
+TEST(LoadLocaleFormatsTest, ReadableItemsAreTakenUnchanged) {
+    FakeLocaleSource source;
+    source.set(LocaleItem::ShortDateFormat, "dd.MM.yyyy")
+        .set(LocaleItem::LongDateFormat, "")
+        .set(LocaleItem::AmText, "")
+        .set(LocaleItem::PmText, "nachm.")
+        .set(LocaleItem::ShortMonthName, "мар", 2)
+        .set(LocaleItem::LongMonthName, "Dezember", 11)
+        .set(LocaleItem::ShortDayName, "So", 0)
+        .set(LocaleItem::LongDayName, "Samstag", 6);
+    const LocaleFormats f = LoadLocaleFormats(source);
+    EXPECT_EQ(f.shortDateFormat, "dd.MM.yyyy");
+    EXPECT_EQ(f.longDateFormat, "");
+    EXPECT_EQ(f.amText, "");
+    EXPECT_EQ(f.pmText, "nachm.");
+    EXPECT_EQ(f.shortMonthNames[2], "мар");
+    EXPECT_EQ(f.shortMonthNames[3], "Apr");
+    EXPECT_EQ(f.longMonthNames[11], "Dezember");
+    EXPECT_EQ(f.shortDayNames[0], "So");
+    EXPECT_EQ(f.longDayNames[6], "Samstag");
+    EXPECT_EQ(f.longDayNames[0], "Sunday");
+}
+
+TEST(LoadLocaleFormatsTest, TextsLongerThan255BytesFallBack) {
+    const std::string fits(255, 'd');
+    const std::string tooLong(256, 'd');
+    FakeLocaleSource source;
+    source.set(LocaleItem::ShortDateFormat, fits)
+        .set(LocaleItem::LongDateFormat, tooLong)
+        .set(LocaleItem::AmText, tooLong)
+        .set(LocaleItem::LongMonthName, tooLong, 0);
+    const LocaleFormats f = LoadLocaleFormats(source);
+    EXPECT_EQ(f.shortDateFormat, fits);
+    EXPECT_EQ(f.longDateFormat, "mmmm d, yyyy");
+    EXPECT_EQ(f.amText, "AM");
+    EXPECT_EQ(f.longMonthNames[0], "January");
+}
+
+struct SeparatorCase {
+    std::string text;
+    char expected;
+};
+
+class SeparatorTest : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(SeparatorTest, OnlyOneByteIsTaken) {
+    FakeLocaleSource source;
+    source.set(LocaleItem::DateSeparator, GetParam().text)
+        .set(LocaleItem::TimeSeparator, GetParam().text);
+    const LocaleFormats f = LoadLocaleFormats(source);
+    EXPECT_EQ(f.dateSeparator, GetParam().expected == 0 ? '/' : GetParam().expected);
+    EXPECT_EQ(f.timeSeparator, GetParam().expected == 0 ? ':' : GetParam().expected);
+}
+
+// expected 0: the fallback.
+INSTANTIATE_TEST_SUITE_P(Table, SeparatorTest,
+                         testing::Values(SeparatorCase{".", '.'}, SeparatorCase{"-", '-'},
+                                         SeparatorCase{" ", ' '}, SeparatorCase{"", 0},
+                                         SeparatorCase{"..", 0}, SeparatorCase{". ", 0},
+                                         SeparatorCase{"年", 0}, SeparatorCase{"時", 0}));
+
+struct HourZeroCase {
+    std::string text;
+    std::string longTime;
+};
+
+class HourLeadingZeroTest : public testing::TestWithParam<HourZeroCase> {};
+
+TEST_P(HourLeadingZeroTest, NonZeroDecimalGivesTwoDigitHours) {
+    FakeLocaleSource source;
+    source.set(LocaleItem::HourLeadingZero, GetParam().text);
+    const LocaleFormats f = LoadLocaleFormats(source);
+    EXPECT_EQ(f.longTimeFormat, GetParam().longTime) << GetParam().text;
+    EXPECT_EQ(f.shortTimeFormat, GetParam().longTime.substr(0, GetParam().longTime.size() - 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HourLeadingZeroTest,
+    testing::Values(HourZeroCase{"1", "hh:nn:ss"}, HourZeroCase{"2", "hh:nn:ss"},
+                    HourZeroCase{"-1", "hh:nn:ss"}, HourZeroCase{"+1", "hh:nn:ss"},
+                    HourZeroCase{"0", "h:nn:ss"}, HourZeroCase{"00", "h:nn:ss"},
+                    HourZeroCase{"", "h:nn:ss"}, HourZeroCase{"x", "h:nn:ss"},
+                    HourZeroCase{"1x", "h:nn:ss"}, HourZeroCase{" 1", "h:nn:ss"},
+                    HourZeroCase{"99999999999", "h:nn:ss"},
+                    HourZeroCase{std::string(256, '1'), "h:nn:ss"}));
+
+}  // namespace
+}  // namespace grablet

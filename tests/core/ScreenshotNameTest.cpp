@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ConvertError.h"
+#include "core/ScreenshotName.h"
+
+namespace grablet {
+namespace {
+
+// Hands out the given readings in turn and counts how often it was read.
+class ScriptedClock : public Clock {
+public:
+    explicit ScriptedClock(std::vector<ClockReading> readings) : readings_(std::move(readings)) {}
+    [[nodiscard]] ClockReading now() const override {
+        const ClockReading r = readings_[std::min(reads_, readings_.size() - 1)];
+        ++reads_;
+        return r;
+    }
+    [[nodiscard]] std::size_t reads() const { return reads_; }
+
+private:
+    std::vector<ClockReading> readings_;
+    mutable std::size_t reads_ = 0;
+};
+
+ClockReading March7(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
+                    std::uint16_t millisecond = 250) {
+    return ClockReading{2026, 3, 7, 7, hour, minute, second, millisecond};
+}
+
+LocaleFormats Formats(std::string shortDate, char dateSeparator, char timeSeparator,
+                      bool hourZero) {
+    LocaleFormats f;
+    f.shortDateFormat = std::move(shortDate);
+    f.dateSeparator = dateSeparator;
+    f.timeSeparator = timeSeparator;
+    f.shortTimeFormat = hourZero ? "hh:nn" : "h:nn";
+    f.longTimeFormat = hourZero ? "hh:nn:ss" : "h:nn:ss";
+    return f;
+}
+
+struct Case {
+    LocaleFormats formats;
+    ClockReading reading;
+    std::string stem;
+};
+
+class ScreenshotNameTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ScreenshotNameTest, Stem) {
+    ScriptedClock clock({GetParam().reading});
+    EXPECT_EQ(ScreenshotName(clock, GetParam().formats), GetParam().stem);
+    EXPECT_EQ(clock.reads(), 1u);
+}
+
+const ClockReading kEvening = March7(21, 5, 4);
+const ClockReading kMorning = March7(9, 5, 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenshotNameTest,
+    testing::Values(Case{Formats("dd.MM.yyyy", '.', ':', true), kEvening, "07.03.2026-210504"},
+                    Case{Formats("dd.MM.yyyy", '.', ':', true), kMorning, "07.03.2026-090504"},
+                    Case{Formats("M/d/yyyy", '/', ':', false), kEvening, "372026-210504"},
+                    Case{Formats("M/d/yyyy", '/', ':', false), kMorning, "372026-90504"},
+                    Case{LocaleFormats{}, kEvening, "3726-210504"},
+                    Case{Formats("dd.MM.yyyy", '.', '.', true), kEvening, "07.03.2026-21.05.04"},
+                    Case{Formats("yyyy-MM-dd", '-', ':', true), kEvening, "2026-03-07-210504"},
+                    Case{Formats("dd-MMM-yy", '-', ':', true), kEvening, "07-Mar-26-210504"},
+                    Case{Formats("dd'/x/'mm", '/', ':', true), kEvening, "07x03-210504"},
+                    // A date separator of two bytes falls back to "/", which the name then loses.
+                    Case{Formats("dd/mm/yy", '/', ':', true), kEvening, "070326-210504"},
+                    // 11 January and 1 November cannot be told apart.
+                    Case{Formats("M/d/yyyy", '/', ':', false),
+                         ClockReading{2026, 1, 11, 1, 21, 5, 4, 0}, "1112026-210504"},
+                    Case{Formats("M/d/yyyy", '/', ':', false),
+                         ClockReading{2026, 11, 1, 1, 21, 5, 4, 0}, "1112026-210504"},
+                    // The date is rendered with the time of day at zero and never on the 12-hour
+                    // clock; only "/" and ":" leave the name.
+                    Case{Formats("dd h AMPM", '/', ':', true), kEvening, "07 12 AM-210504"},
+                    Case{Formats("yyyy年mm月dd日", '/', ':', true), kEvening,
+                         "2026年03月07日-210504"},
+                    Case{Formats("dd*mm?yy", '/', ':', true), kEvening, "07*03?26-210504"},
+                    Case{Formats("dd", '/', '/', true), kEvening, "07-21/05/04"}));
+
+TEST(ScreenshotNameOneReadingTest, DateAndTimeComeFromTheSameReading) {
+    // Two readings straddling midnight: the name must never pair the 7th with 00:00:00.
+    ScriptedClock clock({March7(23, 59, 59, 999), ClockReading{2026, 3, 8, 1, 0, 0, 0, 0}});
+    EXPECT_EQ(ScreenshotName(clock, Formats("dd.MM.yyyy", '.', ':', true)), "07.03.2026-235959");
+    EXPECT_EQ(clock.reads(), 1u);
+}
+
+TEST(ScreenshotNameOneReadingTest, IllegalDateFormatReachesTheCaller) {
+    ScriptedClock clock({kEvening});
+    EXPECT_THROW(ScreenshotName(clock, Formats("dd a", '/', ':', true)), ConvertError);
+}
+
+}  // namespace
+}  // namespace grablet
