@@ -83,6 +83,17 @@ void BM_Encode(benchmark::State& state) {
     state.counters["jpeg_bytes"] = static_cast<double>(size);
 }
 
+// The same with a new encoder (and so a new output buffer) for every capture.
+void BM_EncodeFresh(benchmark::State& state) {
+    XcbScreenSource source(
+        Display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    const FrameView frame = source.grab();
+    for (auto _ : state) {
+        JpegEncoder encoder;
+        benchmark::DoNotOptimize(encoder.encode(frame).size());
+    }
+}
+
 void BM_SaveScreenshot(benchmark::State& state) {
     XcbScreenSource source(
         Display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
@@ -182,6 +193,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Grab)->Apply(Sizes);
 BENCHMARK(BM_Encode)->Apply(Sizes);
+BENCHMARK(BM_EncodeFresh)->Apply(Sizes);
 BENCHMARK(BM_Floor)->Apply(Sizes);
 BENCHMARK(BM_SaveScreenshot)
     ->ArgsProduct({{1920}, {1080}, {0, 1}})

@@ -61,6 +61,9 @@ struct Size {
     int w;
     int h;
     std::size_t pad;
+    friend void PrintTo(const Size& s, std::ostream* os) {
+        *os << s.w << 'x' << s.h << " pad " << s.pad;
+    }
 };
 
 class JpegEncoderSizes : public ::testing::TestWithParam<Size> {};

@@ -102,6 +102,7 @@ struct CreateFailure {
     const char* name;
     std::string (*directory)(const TempDir&);
     std::string stemText;
+    friend void PrintTo(const CreateFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class AtomicFileSinkCreateFailure

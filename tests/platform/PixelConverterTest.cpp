@@ -16,6 +16,7 @@ struct Format {
     std::vector<std::uint8_t> pixel;  // one pixel as the server stores it
     std::vector<std::uint8_t> bgrx;   // what the encoder must see
     bool identity;
+    friend void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
 };
 
 class PixelConverterFormats : public ::testing::TestWithParam<Format> {};

@@ -61,6 +61,7 @@ struct Screen {
     int height;
     bool lowDepth;
     bool shm;
+    friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 };
 
 class XcbScreenSourceScreens : public ::testing::TestWithParam<Screen> {};
