@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
 
     GrabletApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("grablet"));
-    // Set to the exact window caption so that Qt appends nothing to it.
-    QApplication::setApplicationDisplayName(QStringLiteral("Grablet 1.0"));
+    // No display name: Qt would append it to every window caption (the folder chooser's
+    // included); the windows carry the title "Grablet 1.0" themselves.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 
     int code = 0;

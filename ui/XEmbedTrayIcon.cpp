@@ -1,9 +1,13 @@
 #include "ui/XEmbedTrayIcon.h"
 
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
+#include <cstdlib>
 
 #include "platform/x11/TrayDock.h"
 
@@ -14,6 +18,7 @@ XEmbedTrayIcon::XEmbedTrayIcon(TrayDock& dock, const QPixmap& picture)
       dock_(dock),
       picture_(picture) {
     setObjectName("trayi");
+    setWindowTitle(QStringLiteral("Grablet 1.0"));
     setAttribute(Qt::WA_AlwaysShowToolTips, false);
     // Tray hosts size their slot from the size hints: ask for at least the picture.
     setMinimumSize(picture_.size());
@@ -42,13 +47,23 @@ void XEmbedTrayIcon::hideIcon() {
 }
 
 void XEmbedTrayIcon::dockNow() {
+    const auto window = static_cast<std::uint32_t>(winId());
+    // Qt may still hold the request that creates the window in its buffer; the dock request
+    // goes over another connection and must not reach the host first.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        std::free(xcb_get_input_focus_reply(x11->connection(),
+                                            xcb_get_input_focus(x11->connection()), nullptr));
     // Without a host the window stays unmapped, so no stray square shows on the desktop.
-    if (dock_.dock(static_cast<std::uint32_t>(winId()))) show();
+    if (dock_.dock(window, picture_.width(), picture_.height())) show();
     hostEvents();
 }
 
 void XEmbedTrayIcon::hostEvents() {
-    if (dock_.hostAppeared() && wanted_) {
+    const TrayDock::News news = dock_.readEvents();
+    if (!wanted_) return;
+    if (news.embedded) show();
+    // A tray host that starts after us announces itself: dock there.
+    if (news.hostAppeared) {
         hide();
         dockNow();
     }

@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint32_t kRequestDock = 0;
 constexpr std::uint32_t kXEmbedVersion = 0;
 constexpr std::uint32_t kXEmbedMapped = 1;
+constexpr std::uint32_t kMinSizeFlag = 16;
+constexpr std::uint32_t kBaseSizeFlag = 256;
 
 }  // namespace
 
@@ -50,7 +52,7 @@ std::uint32_t TrayDock::atom(const char* name) const {
     return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
 }
 
-bool TrayDock::dock(std::uint32_t window) {
+bool TrayDock::dock(std::uint32_t window, int width, int height) {
     if (connection_ == nullptr) return false;
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_),
@@ -58,6 +60,16 @@ bool TrayDock::dock(std::uint32_t window) {
         &std::free);
     if (!owner || owner->owner == XCB_WINDOW_NONE) return false;
 
+    refreshSize(window, width, height);
+    // The host maps the window itself once it has taken it in (XEMBED_MAPPED below) and
+    // sizes its slot at that moment; a client that maps itself first gets a slot one pixel
+    // wide from some hosts (trayer). The map is reported so that the toolkit is told only
+    // afterwards.
+    docked_ = window;
+    width_ = width;
+    height_ = height;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
     const std::uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, xembedInfo_, xembedInfo_, 32, 2,
                         info);
@@ -75,21 +87,49 @@ bool TrayDock::dock(std::uint32_t window) {
     return true;
 }
 
+void TrayDock::refreshSize(std::uint32_t window, int width, int height) {
+    if (connection_ == nullptr) return;
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(width),
+                                   static_cast<std::uint32_t>(height)};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    // Hosts size the icon's slot from the minimum size in the normal hints.
+    std::uint32_t hints[18] = {};
+    hints[0] = kMinSizeFlag | kBaseSizeFlag;
+    hints[5] = hints[15] = static_cast<std::uint32_t>(width);
+    hints[6] = hints[16] = static_cast<std::uint32_t>(height);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_flush(connection_);
+}
+
 int TrayDock::fd() const {
     return connection_ != nullptr ? xcb_get_file_descriptor(connection_) : -1;
 }
 
-bool TrayDock::hostAppeared() {
-    if (connection_ == nullptr) return false;
-    bool appeared = false;
+TrayDock::News TrayDock::readEvents() {
+    News news;
+    if (connection_ == nullptr) return news;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        const auto type = event->response_type & 0x7f;
+        if (type == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if (message->type == manager_ && message->data.data32[1] == selection_) appeared = true;
+            if (message->type == manager_ && message->data.data32[1] == selection_)
+                news.hostAppeared = true;
+        } else if (type == XCB_MAP_NOTIFY) {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (map->window == docked_) news.embedded = true;
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            // Some hosts (trayer) at times size the slot before reading the hints; they read
+            // them anew when the property changes.
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (configure->window == docked_ &&
+                (configure->width < width_ || configure->height < height_))
+                refreshSize(docked_, width_, height_);
         }
         std::free(event);
     }
-    return appeared;
+    return news;
 }
 
 }  // namespace grablet

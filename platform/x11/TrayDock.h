@@ -17,14 +17,24 @@ public:
     TrayDock(const TrayDock&) = delete;
     TrayDock& operator=(const TrayDock&) = delete;
 
-    // Marks `window` as an embeddable client and sends the dock request to the current tray
-    // host. Returns false when no tray host is running (nothing is sent then).
-    bool dock(std::uint32_t window);
+    // Marks `window` as an embeddable client of at least width x height pixels and sends the
+    // dock request to the current tray host. Returns false when no tray host is running
+    // (nothing is sent then).
+    bool dock(std::uint32_t window, int width, int height);
 
     // Descriptor that becomes readable when events wait; -1 without a connection.
     [[nodiscard]] int fd() const;
-    // Reads the waiting events; true when a tray host announced itself among them.
-    bool hostAppeared();
+    // Writes the size hints again: hosts that sized the slot before reading them (trayer
+    // at times gives one pixel) read them anew on the property change.
+    void refreshSize(std::uint32_t window, int width, int height);
+
+    // What the waiting events told.
+    struct News {
+        bool hostAppeared = false;  // a tray host (re)started
+        bool embedded = false;      // the host has mapped the docked window
+    };
+    // Reads the waiting events.
+    News readEvents();
 
 private:
     [[nodiscard]] std::uint32_t atom(const char* name) const;
@@ -35,6 +45,9 @@ private:
     std::uint32_t manager_ = 0;
     std::uint32_t opcode_ = 0;
     std::uint32_t xembedInfo_ = 0;
+    std::uint32_t docked_ = 0;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 }  // namespace grablet

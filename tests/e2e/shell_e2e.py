@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the desktop program. Usage: shell_e2e.py PROGRAM CASE"""
+import glob
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import FAKETIME_LIB, MAIN_TITLE, Session, check, run, wait_for  # noqa: E402
+
+# A pinned clock and a locale with a known short date: files are named 07.03.2026-210504.jpg
+# for the first second.
+PINNED = {
+    "LC_ALL": "", "LANG": "C.UTF-8", "LC_TIME": "ru_RU.UTF-8",
+    "LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@2026-03-07 21:05:04",
+    "FAKETIME_DONT_FAKE_MONOTONIC": "1", "DONT_FAKE_MONOTONIC": "1",
+}
+NAME = re.compile(r"^07\.03\.2026-2105\d\d(-\d+)?\.jpg$")
+
+
+def jpegs(folder):
+    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.jpg")))
+
+
+def wait_files(folder, count, what):
+    return wait_for(lambda: len(jpegs(folder)) >= count and jpegs(folder), what)
+
+
+def stays(probe, seconds=0.6):
+    """True when `probe` holds over the whole period (used for "nothing happens")."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not probe():
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def case_window(program, shots):
+    with Session(program, screenshots=shots) as s:
+        main = s.launch()
+        x, y, w, h = s.geometry(main)
+        check((w, h) == (321, 161), "client area %dx%d" % (w, h))
+        check((x + w // 2, y + h // 2) in [(512, 384), (511, 383), (512, 383), (511, 384)],
+              "window not centred: %d,%d" % (x, y))
+        hints = s.x("xprop", "-id", main, "WM_NORMAL_HINTS")
+        check("minimum size: 321 by 161" in hints and "maximum size: 321 by 161" in hints,
+              "size not fixed: " + hints)
+        name = s.x("xprop", "-id", main, "_NET_WM_NAME")
+        check('"%s"' % MAIN_TITLE in name, "title: " + name)
+        check("Список скриншотов" not in s.tree(), "the list window has a native window")
+        icon = wait_for(s.tray_icon, "the tray icon")
+        check(icon[3] >= 16, "tray icon too small: %r" % (icon,))
+        s.screenshot("main-window.png", main)
+        # Tab order: diradd -> selectdir -> runp. Space on the focused button acts on it;
+        # from runp it switches capture on, which a Print press then shows.
+        folder = os.path.join(s.tmp, "shots")
+        os.mkdir(folder)
+        s.choose_folder(folder)
+        s.click(main, 14 + 2 + 8 + 50, 32 + 16 + 8 + 10)  # into diradd
+        s.key("Tab", "Tab", "space")
+        s.press_print()
+        wait_files(folder, 1, "a capture after Tab, Tab, Space")
+
+
+def case_capture(program, shots):
+    with Session(program, env=PINNED, screenshots=shots) as s:
+        s.launch()
+        folder = os.path.join(s.tmp, "Снимки экрана")
+        os.mkdir(folder)
+        s.choose_folder(folder)
+        s.press_print()
+        check(stays(lambda: not jpegs(folder)), "a file was written while capture was off")
+        s.click_runp()
+        s.press_print()
+        files = wait_files(folder, 1, "the first screenshot")
+        check(stays(lambda: len(jpegs(folder)) == 1, 1.3), "one press gave %r" % jpegs(folder))
+        check(NAME.match(files[0]), "file name " + files[0])
+        with open(os.path.join(folder, files[0]), "rb") as f:
+            data = f.read()
+        check(data[:2] == b"\xff\xd8" and data[-2:] == b"\xff\xd9", "not a JPEG")
+        # Held for 2.5 s: captures at about 0, 1 and 2 s.
+        before = len(jpegs(folder))
+        s.press_print(hold=2.5)
+        time.sleep(1.2)
+        held = len(jpegs(folder)) - before
+        check(2 <= held <= 4, "holding Print gave %d files" % held)
+        check(all(NAME.match(n) for n in jpegs(folder)), "names %r" % jpegs(folder))
+        s.click_runp()
+        count = len(jpegs(folder))
+        s.press_print()
+        check(stays(lambda: len(jpegs(folder)) == count, 1.2), "a file after stopping")
+        s.send_close(s.main)
+        check(s.exit_code() == 0, "exit code after close")
+
+
+def open_menu(s):
+    x, y, w, h = wait_for(s.tray_icon, "the tray icon")
+    s.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
+    s.x("xdotool", "mousedown", "3")
+    check(stays(lambda: not s.popups(), 0.5), "the menu opened on the press")
+    s.x("xdotool", "mouseup", "3")
+    return wait_for(s.popups, "the menu after the release")[0][0]
+
+
+def case_tray(program, shots):
+    with Session(program, env=PINNED, screenshots=shots) as s:
+        main = s.launch()
+        folder = os.path.join(s.tmp, "shots")
+        os.mkdir(folder)
+        s.choose_folder(folder)
+        # Left click and double click do nothing.
+        x, y, w, h = wait_for(s.tray_icon, "the tray icon")
+        s.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "1")
+        check(stays(lambda: not s.popups()), "a left click opened something")
+        menu = open_menu(s)
+        s.screenshot("tray-menu.png")
+        mx, my, mw, mh = s.geometry(menu)
+        # First item: "Запустить" switches capture on.
+        s.x("xdotool", "mousemove", str(mx + 30), str(my + 10), "click", "1")
+        wait_for(lambda: not s.popups(), "the menu to close")
+        s.press_print()
+        wait_files(folder, 1, "a capture switched on from the menu")
+        # Alt+F4 is only written beside "Выйти": on the main window it must not end the
+        # program (no window manager runs here to turn it into a close).
+        s.x("xdotool", "windowfocus", "--sync", main)
+        s.key("alt+F4")
+        check(stays(s.alive, 0.5), "Alt+F4 ended the program")
+        # "Выйти", the last item, ends the program with capture on; the icon leaves the tray.
+        menu = open_menu(s)
+        mx, my, mw, mh = s.geometry(menu)
+        s.x("xdotool", "mousemove", str(mx + 30), str(my + mh - 10), "click", "1")
+        check(s.exit_code() == 0, "exit code after Выйти")
+        check(s.tray_icon() is None, "the icon stayed in the tray")
+
+
+def failing_session(program, shots):
+    s = Session(program, screenshots=shots)
+    s.__enter__()
+    s.launch()
+    folder = os.path.join(s.tmp, "gone")
+    os.mkdir(folder)
+    s.choose_folder(folder)
+    os.rmdir(folder)
+    s.click_runp()
+    return s, folder
+
+
+def wait_dialog(s):
+    return wait_for(s.dialogs, "the error dialog")[0]
+
+
+def case_error_ok_cancel(program, shots):
+    s, folder = failing_session(program, shots)
+    try:
+        s.press_print()
+        dialog = wait_dialog(s)
+        s.screenshot("error-dialog.png")
+        check(stays(lambda: len(s.dialogs()) == 1, 0.5), "more than one dialog")
+        err = s.stderr()
+        check('TApplication.HandleException Unable to create file "%s/' % folder in err,
+              "diagnostic line: " + err)
+        s.x("xdotool", "windowfocus", "--sync", dialog[0])
+        s.key("Return")  # OK
+        wait_for(lambda: not s.dialogs(), "the dialog to close after OK")
+        check(s.alive(), "the program ended after OK")
+        # Capture stayed on: the next press fails again and shows the dialog again.
+        s.press_print()
+        dialog = wait_dialog(s)
+        s.x("xdotool", "windowfocus", "--sync", dialog[0])
+        s.key("Escape")  # Cancel
+        check(s.exit_code() == 0, "exit code after Cancel")
+        check(s.tray_icon() is None, "the icon stayed in the tray")
+    finally:
+        s.__exit__(None, None, None)
+
+
+def case_second_failure(program, shots):
+    s, folder = failing_session(program, shots)
+    try:
+        s.press_print()
+        wait_dialog(s)
+        s.press_print()  # dispatched by the dialog's own loop
+        check(s.exit_code() == 0, "exit code after a second failure")
+        check("another exception" in s.stderr(), "no diagnostic for the second failure")
+    finally:
+        s.__exit__(None, None, None)
+
+
+def case_close(program, shots):
+    with Session(program, screenshots=shots) as s:
+        main = s.launch()
+        s.click_runp()  # capture on: closing still ends the program
+        s.send_close(main)
+        check(s.exit_code() == 0, "exit code after close")
+        check(s.tray_icon() is None, "the icon stayed in the tray")
+
+
+def case_late_tray(program, shots):
+    with Session(program, tray=False, screenshots=shots) as s:
+        s.launch()
+        check(not any(w[2] <= 22 and w[3] <= 22 for w in s.top_windows()),
+              "a stray icon window without a tray host")
+        s.start_tray()
+        # trayer gives a client that docks while it starts up a slot only one pixel wide,
+        # whatever size hints it has; docking is what is checked here.
+        wait_for(lambda: s.tray_icon(min_width=1), "the icon once a tray host runs")
+
+
+def case_no_display(program, shots):
+    for display in (None, ":4095"):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        if display:
+            env["DISPLAY"] = display
+        result = subprocess.run([program], env=env, capture_output=True, text=True, timeout=20)
+        check(result.returncode == 1, "exit code %d" % result.returncode)
+        lines = result.stderr.splitlines()
+        check(len(lines) == 1 and "cannot open the X display" in lines[0],
+              "stderr: %r" % result.stderr)
+
+
+if __name__ == "__main__":
+    run({name[5:]: fn for name, fn in globals().items() if name.startswith("case_")})
