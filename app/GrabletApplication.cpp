@@ -39,7 +39,7 @@ void GrabletApplication::requestTerminate() {
     exit(0);
 }
 
-void GrabletApplication::handleException(const std::optional<std::string>& message) {
+std::optional<QString> GrabletApplication::enter(const std::optional<std::string>& message) {
     if (handling_) {
         std::fputs(
             "TApplication.HandleException: there was another exception during showing the "
@@ -55,9 +55,29 @@ void GrabletApplication::handleException(const std::optional<std::string>& messa
             std::fputs("TApplication.HandleException Strange Exception \n", stderr);
     }
     // A thrown object that is no exception gets no dialog, like the runtime's plain report.
-    if (message && !messagesOff_ && !terminated_) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Grablet 1.0"),
-                        ErrorDialogText(*message), QMessageBox::NoButton);
+    if (message && !messagesOff_ && !terminated_) return ErrorDialogText(*message);
+    handling_ = false;
+    return std::nullopt;
+}
+
+void GrabletApplication::handleException(const std::optional<std::string>& message) {
+    const std::optional<QString> text = enter(message);
+    if (!text) return;
+    // The dialog runs once the failed handler's event has been delivered: Qt does not
+    // deliver a timer's tick again while its previous tick is still being delivered, so a
+    // dialog opened inside the tick would keep the capture timer from running meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, shown = *text] { showErrorDialog(shown); }, Qt::QueuedConnection);
+}
+
+void GrabletApplication::handleUncaught(const std::optional<std::string>& message) {
+    if (const std::optional<QString> text = enter(message)) showErrorDialog(*text);
+}
+
+void GrabletApplication::showErrorDialog(const QString& text) {
+    if (!terminated_) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Grablet 1.0"), text,
+                        QMessageBox::NoButton);
         box.setTextFormat(Qt::PlainText);
         QPushButton* ok = box.addButton(QMessageBox::Ok);
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);
@@ -66,12 +86,14 @@ void GrabletApplication::handleException(const std::optional<std::string>& messa
         box.setDefaultButton(ok);
         box.setEscapeButton(cancel);
         box.exec();
-        if (box.clickedButton() != ok || terminated_) {
-            messagesOff_ = true;
-            endAtOnce();
+        if (box.clickedButton() == ok && !terminated_) {
+            handling_ = false;
+            return;
         }
     }
-    handling_ = false;
+    // Cancel, Escape, the close box, or a terminate request while the dialog was open.
+    messagesOff_ = true;
+    endAtOnce();
 }
 
 void GrabletApplication::endAtOnce() {

@@ -19,11 +19,15 @@ public:
     // What must vanish from the screen before the program ends at once (windows, tray icon).
     void setTeardown(std::function<void()> teardown);
 
-    // Reports an exception: a diagnostic line on standard error and, unless termination was
-    // requested, the error dialog. `message` is empty for a thrown object that is no
-    // exception. Returns when the user chose OK; ends the process with 0 on any other answer
-    // or when it is entered again while the dialog is open.
+    // Reports an exception that left an event handler: a diagnostic line on standard error
+    // and, unless termination was requested, the error dialog. `message` is empty for a
+    // thrown object that is no exception. A second exception before the first one's dialog
+    // was answered ends the process with 0 at once.
     void handleException(const std::optional<std::string>& message);
+
+    // The same for an exception outside the message loop; the dialog, if any, is shown
+    // before this returns.
+    void handleUncaught(const std::optional<std::string>& message);
 
     [[nodiscard]] bool terminated() const { return terminated_; }
 
@@ -32,6 +36,10 @@ public slots:
     void requestTerminate();
 
 private:
+    // Returns the text to show, or nothing when no dialog is due.
+    std::optional<QString> enter(const std::optional<std::string>& message);
+    // Runs the dialog; returns after OK, ends the process on any other answer.
+    void showErrorDialog(const QString& text);
     [[noreturn]] void endAtOnce();
 
     std::function<void()> teardown_;

@@ -86,12 +86,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         app.setTeardown({});
         std::fprintf(stderr, "grablet: uncaught exception: %s\n", error.what());
-        app.handleException(std::string(error.what()));
+        app.handleUncaught(std::string(error.what()));
         return kUncaught;
     } catch (...) {
         app.setTeardown({});
         std::fputs("grablet: uncaught exception\n", stderr);
-        app.handleException(std::nullopt);
+        app.handleUncaught(std::nullopt);
         return kUncaught;
     }
     return code;
