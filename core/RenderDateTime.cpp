@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "core/ConvertError.h"
 
@@ -77,26 +77,46 @@ std::size_t CharacterLength(std::string_view text, std::size_t pos) {
     return length;
 }
 
+// The format fields that an element can render nested.
+enum Field : unsigned { kShortDate, kLongDate, kShortTime, kLongTime, kFieldCount };
+
 class Renderer {
 public:
-    Renderer(const ClockReading& reading, const LocaleFormats& formats)
-        : reading_(reading), formats_(formats) {}
+    Renderer(std::string_view top, const ClockReading& reading, const LocaleFormats& formats)
+        : top_(top),
+          fields_{formats.shortDateFormat, formats.longDateFormat, formats.shortTimeFormat,
+                  formats.longTimeFormat},
+          reading_(reading),
+          formats_(formats) {}
 
-    void render(std::string_view format) {
-        // Self-reference rule: a nested picture whose text is already being rendered further
-        // up (the outermost format included) yields nothing. Every nested picture is one of
-        // the four format fields, so nesting is at most five deep and rendering always ends.
-        for (std::string_view active : active_) {
-            if (active == format) return;
-        }
-        active_.push_back(format);
-        renderOne(format);
-        active_.pop_back();
-    }
+    void renderTop() { renderOne(top_); }
 
     std::string take() { return std::move(out_); }
 
 private:
+    // Self-reference rule: a nested format whose text is already being rendered further up
+    // (the outermost format included) yields nothing, so nesting is at most five deep.
+    // What a nested format appends depends only on the formats in progress and on how much
+    // room is left, so it is computed once per such state and then copied: otherwise formats
+    // that each nest many others would take time exponential in the nesting depth.
+    void renderField(Field field) {
+        const std::string_view text = fields_[field];
+        if (text == top_) return;
+        for (unsigned f = 0; f < kFieldCount; ++f) {
+            if ((activeMask_ & (1u << f)) != 0 && fields_[f] == text) return;
+        }
+        const std::size_t start = out_.size();
+        const std::size_t key = (start * 16 + activeMask_) * kFieldCount + field;
+        if (auto it = memo_.find(key); it != memo_.end()) {
+            out_.append(it->second);
+            return;
+        }
+        activeMask_ |= 1u << field;
+        renderOne(text);
+        activeMask_ &= ~(1u << field);
+        memo_.emplace(key, out_.substr(start));
+    }
+
     void append(std::string_view piece) {
         if (out_.size() + piece.size() <= kMaxOutput) out_.append(piece);
     }
@@ -188,9 +208,9 @@ private:
                 } else if (n == 4) {
                     appendName(formats_.longDayNames, r.dayOfWeek);
                 } else if (n == 5) {
-                    render(formats_.shortDateFormat);
+                    renderField(kShortDate);
                 } else if (n == 6) {
-                    render(formats_.longDateFormat);
+                    renderField(kLongDate);
                 }
                 break;
             case 'M':
@@ -230,13 +250,13 @@ private:
                 appendNumber(r.millisecond, n == 1 ? 1 : 3);
                 break;
             case 'T':
-                render(n == 1 ? formats_.shortTimeFormat : formats_.longTimeFormat);
+                renderField(n == 1 ? kShortTime : kLongTime);
                 break;
             case 'C':
-                render(formats_.shortDateFormat);
+                renderField(kShortDate);
                 if (r.hour != 0 || r.minute != 0 || r.second != 0) {
                     append(" ");
-                    render(formats_.longTimeFormat);
+                    renderField(kLongTime);
                 }
                 break;
             default:
@@ -244,18 +264,21 @@ private:
         }
     }
 
+    std::string_view top_;
+    std::array<std::string_view, kFieldCount> fields_;
     const ClockReading& reading_;
     const LocaleFormats& formats_;
     std::string out_;
-    std::vector<std::string_view> active_;
+    unsigned activeMask_ = 0;
+    std::unordered_map<std::size_t, std::string> memo_;
 };
 
 }  // namespace
 
 std::string RenderDateTime(std::string_view format, const ClockReading& reading,
                            const LocaleFormats& formats) {
-    Renderer renderer(reading, formats);
-    renderer.render(format);
+    Renderer renderer(format, reading, formats);
+    renderer.renderTop();
     return renderer.take();
 }
 

@@ -9,9 +9,12 @@ namespace grablet {
 
 namespace {
 
-// Composite conversions may name each other (%c holding %x, a locale's %x holding %D...);
-// the depth bound keeps a format that names itself from expanding without end.
-constexpr int kMaxExpansionDepth = 4;
+// Composite conversions may name each other (%c holding %r, %r holding %T); real locales
+// nest two or three deep. The depth bound keeps a format that names itself from expanding
+// without end, and the work bound keeps one that names itself many times from growing
+// geometrically; no usable picture is anywhere near that long.
+constexpr int kMaxExpansionDepth = 3;
+constexpr std::size_t kMaxStepsTotal = 4096;
 
 struct Token {
     bool conversion = false;
@@ -61,7 +64,8 @@ public:
 
     void run(std::string_view format, int depth) {
         std::size_t pos = 0;
-        while (pos < format.size()) {
+        while (pos < format.size() && steps_ < kMaxStepsTotal) {
+            ++steps_;
             if (format[pos] != '%') {
                 literal(format.substr(pos, 1));
                 ++pos;
@@ -143,6 +147,7 @@ private:
 
     const StrftimePicture::Expansions& expansions_;
     std::vector<Token> tokens_;
+    std::size_t steps_ = 0;
 };
 
 // Writes picture text so that it renders back to what the strftime format means: runs of

@@ -138,5 +138,19 @@ TEST(RenderDateTimeErrorTest, NestedIllegalCharacterReachesCaller) {
     EXPECT_EQ(RenderDateTime("'a'", Saturday(), LocaleFormats{}), "a");
 }
 
+TEST(RenderDateTimeNestingTest, FormatsNestingEachOtherManyTimesFillTheLimit) {
+    auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    LocaleFormats f;
+    f.shortDateFormat = "dddddd";
+    f.longDateFormat = repeat("t''", 127);
+    f.shortTimeFormat = repeat("tt''", 63);
+    f.longTimeFormat = "'x'ddddd";
+    EXPECT_EQ(RenderDateTime(repeat("dddddd''", 2000), Saturday(), f), std::string(255, 'x'));
+}
+
 }  // namespace
 }  // namespace grablet
