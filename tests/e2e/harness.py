@@ -102,6 +102,17 @@ class Session:
         env.update(extra or {})
         return env
 
+    def make_locale(self, source, charmap="UTF-8"):
+        """Compiles a glibc locale into the session's own folder; returns the env to use it
+        (the system may have none but C generated)."""
+        path = os.path.join(self.tmp, "locales")
+        os.makedirs(path, exist_ok=True)
+        name = "%s.%s" % (source, charmap)
+        result = subprocess.run(["localedef", "-i", source, "-f", charmap,
+                                 os.path.join(path, name)], capture_output=True, text=True)
+        check(result.returncode in (0, 1), "localedef: " + result.stderr)
+        return {"LOCPATH": path, "LC_TIME": name}
+
     def launch(self, env=None):
         """Starts the program and waits for its main window."""
         self.stderr_path = os.path.join(self.tmp, "stderr.txt")

@@ -13,7 +13,7 @@ from harness import FAKETIME_LIB, MAIN_TITLE, Session, check, run, wait_for  # n
 # A pinned clock and a locale with a known short date: files are named 07.03.2026-210504.jpg
 # for the first second.
 PINNED = {
-    "LC_ALL": "", "LANG": "C.UTF-8", "LC_TIME": "ru_RU.UTF-8",
+    "LC_ALL": "", "LANG": "C.UTF-8",
     "LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@2026-03-07 21:05:04",
     "FAKETIME_DONT_FAKE_MONOTONIC": "1", "DONT_FAKE_MONOTONIC": "1",
 }
@@ -67,8 +67,8 @@ def case_window(program, shots):
 
 def case_capture(program, shots):
     with Session(program, env=PINNED, screenshots=shots) as s:
-        s.launch()
-        folder = os.path.join(s.tmp, "Снимки экрана")
+        s.launch(s.make_locale("ru_RU"))
+        folder = os.path.join(s.tmp, "screen shots")
         os.mkdir(folder)
         s.choose_folder(folder)
         s.press_print()
@@ -98,7 +98,7 @@ def case_capture(program, shots):
 
 def open_menu(s):
     x, y, w, h = wait_for(s.tray_icon, "the tray icon")
-    s.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
+    s.x("xdotool", "mousemove", str(x), str(y + h // 2))
     s.x("xdotool", "mousedown", "3")
     check(stays(lambda: not s.popups(), 0.5), "the menu opened on the press")
     s.x("xdotool", "mouseup", "3")
@@ -113,7 +113,7 @@ def case_tray(program, shots):
         s.choose_folder(folder)
         # Left click and double click do nothing.
         x, y, w, h = wait_for(s.tray_icon, "the tray icon")
-        s.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "1")
+        s.x("xdotool", "mousemove", str(x), str(y + h // 2), "click", "--repeat", "2", "1")
         check(stays(lambda: not s.popups()), "a left click opened something")
         menu = open_menu(s)
         s.screenshot("tray-menu.png")

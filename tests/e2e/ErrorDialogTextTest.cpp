@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ErrorDialogText.h"
+
+namespace grablet {
+namespace {
+
+const QString kInstructions = QStringLiteral(
+    "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
+
+struct TextCase {
+    const char* name;
+    std::string message;
+    QString shown;
+};
+
+class ErrorDialogTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ErrorDialogTextTest, MessageThenInstructions) {
+    EXPECT_EQ(ErrorDialogText(GetParam().message), GetParam().shown + kInstructions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorDialogTextTest,
+    testing::Values(
+        TextCase{"FullStopAppended", "Unable to create file \"/x/a.jpg\"",
+                 QStringLiteral("Unable to create file \"/x/a.jpg\".")},
+        TextCase{"FullStopKept", "Error while saving bitmap.",
+                 QStringLiteral("Error while saving bitmap.")},
+        TextCase{"EmptyStaysEmpty", "", QString()},
+        TextCase{"Utf8", "Нет места", QStringLiteral("Нет места.")},
+        // A lead byte without its continuation: the text is read in the locale's charset
+        // (C locale here: Qt reads it as Latin-1-compatible or replacement, never as UTF-8).
+        TextCase{"OnlyDotInside", "a.b", QStringLiteral("a.b.")}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct LeadCase {
+    const char* name;
+    std::string bytes;
+    bool complete;
+};
+
+class LeadBytesTest : public testing::TestWithParam<LeadCase> {};
+
+TEST_P(LeadBytesTest, Rule) { EXPECT_EQ(LeadBytesComplete(GetParam().bytes), GetParam().complete); }
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LeadBytesTest,
+                         testing::Values(LeadCase{"Ascii", "abc", true},
+                                         LeadCase{"TwoByte", "\xd0\x9d", true},
+                                         LeadCase{"ThreeByte", "\xe2\x82\xac", true},
+                                         LeadCase{"FourByte", "\xf0\x9f\x98\x80", true},
+                                         LeadCase{"LoneContinuationIsNoFault", "a\x80\xbf", true},
+                                         LeadCase{"BytesAbove247AreNoFault", "\xf8\xff", true},
+                                         LeadCase{"LeadFollowedByAscii",
+                                                  "\xd0"
+                                                  "a",
+                                                  false},
+                                         LeadCase{"EndsInsideSequence", "ok\xe2\x82", false},
+                                         LeadCase{"Cp1251Text", "\xcd\xe5\xf2", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DisplayedMessage, IncompleteUtf8IsReadInTheLocaleCharset) {
+    // "Нет" in windows-1251 is no UTF-8; whatever the charset makes of it, it is not lost
+    // and gets its full stop.
+    const QString shown = DisplayedMessage("\xcd\xe5\xf2");
+    EXPECT_EQ(shown.size(), 4);
+    EXPECT_TRUE(shown.endsWith(u'.'));
+}
+
+}  // namespace
+}  // namespace grablet
