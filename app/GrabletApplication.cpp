@@ -77,7 +77,8 @@ void GrabletApplication::handleUncaught(const std::optional<std::string>& messag
 void GrabletApplication::showErrorDialog(const QString& text) {
     if (!terminated_) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Grablet 1.0"), text,
-                        QMessageBox::NoButton);
+                        QMessageBox::NoButton, mainWindow_);
+        box.setWindowModality(mainWindow_ != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
         box.setTextFormat(Qt::PlainText);
         QPushButton* ok = box.addButton(QMessageBox::Ok);
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);

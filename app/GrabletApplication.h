@@ -16,6 +16,10 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // The window that the error dialog is modal to; other windows (the tray icon and its
+    // menu) stay usable while it is open.
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+
     // What must vanish from the screen before the program ends at once (windows, tray icon).
     void setTeardown(std::function<void()> teardown);
 
@@ -43,6 +47,7 @@ private:
     [[noreturn]] void endAtOnce();
 
     std::function<void()> teardown_;
+    QWidget* mainWindow_ = nullptr;
     bool handling_ = false;
     bool messagesOff_ = false;
     bool terminated_ = false;

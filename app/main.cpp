@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         Slist slist;
         QObject::connect(&mainform, &Mainform::terminateRequested, &app,
                          &GrabletApplication::requestTerminate);
+        app.setMainWindow(&mainform);
         app.setTeardown([&] {
             slist.hide();
             mainform.hide();
@@ -83,13 +84,16 @@ int main(int argc, char** argv) {
         mainform.showCentred();
         code = app.exec();
         app.setTeardown({});
+        app.setMainWindow(nullptr);
     } catch (const std::exception& error) {
         app.setTeardown({});
+        app.setMainWindow(nullptr);
         std::fprintf(stderr, "grablet: uncaught exception: %s\n", error.what());
         app.handleUncaught(std::string(error.what()));
         return kUncaught;
     } catch (...) {
         app.setTeardown({});
+        app.setMainWindow(nullptr);
         std::fputs("grablet: uncaught exception\n", stderr);
         app.handleUncaught(std::nullopt);
         return kUncaught;

@@ -76,7 +76,9 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     setTabOrder(diradd, selectdir);
     setTabOrder(selectdir, runp);
 
-    traymenu = new QMenu(this);
+    // No parent: a dialog modal to this window (folder chooser, error dialog) must leave the
+    // tray menu usable.
+    traymenu = new QMenu();
     traymenu->setObjectName("traymenu");
     popuprunp = traymenu->addAction(kStart);
     popuprunp->setObjectName("popuprunp");
@@ -99,6 +101,7 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
 Mainform::~Mainform() {
     trayi_.hideIcon();
     trayi_.setMenu(nullptr);
+    delete traymenu;
 }
 
 void Mainform::showCentred() {
@@ -114,8 +117,13 @@ void Mainform::closeEvent(QCloseEvent* event) {
 }
 
 void Mainform::selectdirClick() {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select Directory"), sdirPath_, QFileDialog::ShowDirsOnly);
+    QFileDialog sdir(this, QStringLiteral("Select Directory"), sdirPath_);
+    sdir.setFileMode(QFileDialog::Directory);
+    sdir.setOption(QFileDialog::ShowDirsOnly);
+    // Modal to this window only, so that the tray icon and its menu stay usable.
+    sdir.setWindowModality(Qt::WindowModal);
+    if (sdir.exec() != QDialog::Accepted || sdir.selectedFiles().isEmpty()) return;
+    const QString chosen = sdir.selectedFiles().constFirst();
     if (chosen.isEmpty()) return;
     // Absolute, with no trailing separator except for the root itself.
     sdirPath_ = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());

@@ -129,9 +129,7 @@ def case_tray(program, shots):
         s.key("alt+F4")
         check(stays(s.alive, 0.5), "Alt+F4 ended the program")
         # "Выйти", the last item, ends the program with capture on; the icon leaves the tray.
-        menu = open_menu(s)
-        mx, my, mw, mh = s.geometry(menu)
-        s.x("xdotool", "mousemove", str(mx + 30), str(my + mh - 10), "click", "1")
+        choose_exit(s)
         check(s.exit_code() == 0, "exit code after Выйти")
         check(s.tray_icon() is None, "the icon stayed in the tray")
 
@@ -187,6 +185,33 @@ def case_second_failure(program, shots):
         check("another exception" in s.stderr(), "no diagnostic for the second failure")
     finally:
         s.__exit__(None, None, None)
+
+
+def choose_exit(s):
+    menu = open_menu(s)
+    mx, my, mw, mh = s.geometry(menu)
+    s.x("xdotool", "mousemove", str(mx + 30), str(my + mh - 10), "click", "1")
+
+
+def case_exit_under_dialog(program, shots):
+    s, folder = failing_session(program, shots)
+    try:
+        s.press_print()
+        wait_dialog(s)
+        choose_exit(s)  # the tray stays usable under the dialog; the dialog ends as Cancel
+        check(s.exit_code() == 0, "exit code after Выйти under the error dialog")
+    finally:
+        s.__exit__(None, None, None)
+
+
+def case_exit_under_chooser(program, shots):
+    with Session(program, screenshots=shots) as s:
+        s.launch()
+        s.click_selectdir()
+        wait_for(lambda: any(w[1] == "Select Directory" for w in s.top_windows()),
+                 "the folder chooser")
+        choose_exit(s)
+        check(s.exit_code() == 0, "exit code after Выйти under the folder chooser")
 
 
 def case_close(program, shots):
