@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/ErrorDialogText.h"
@@ -14,6 +15,7 @@ struct TextCase {
     const char* name;
     std::string message;
     QString shown;
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ErrorDialogTextTest : public testing::TestWithParam<TextCase> {};
@@ -40,6 +42,7 @@ struct LeadCase {
     const char* name;
     std::string bytes;
     bool complete;
+    friend void PrintTo(const LeadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LeadBytesTest : public testing::TestWithParam<LeadCase> {};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@ struct IconCase {
     const char* file;
     int size;
     std::size_t bytes;
+    friend void PrintTo(const IconCase& c, std::ostream* out) { *out << c.file; }
 };
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
