@@ -9,12 +9,14 @@
 
 namespace grablet {
 
-// The locale items of the C library's LC_TIME category. Everything is read once in the
+// The locale items of the C library's LC_TIME category, as UTF-8 whatever the locale's own
+// character set, so that names and literals join the UTF-8 directory path unchanged. An
+// item that does not convert counts as unreadable. Everything is read once in the
 // constructor; the object holds plain texts afterwards and needs no locale handle.
 class GlibcLocaleSource : public LocaleSource {
 public:
-    // The user's LC_TIME as the environment selects it (LC_ALL, LC_TIME, LANG); the "C"
-    // locale when the environment names a locale that is not installed.
+    // The user's LC_TIME as the environment selects it (LC_ALL, else LC_TIME, else LANG);
+    // the "C" locale when that names a locale that is not installed.
     GlibcLocaleSource();
     // A named locale ("ru_RU.UTF-8"); throws std::system_error when it is not installed.
     explicit GlibcLocaleSource(const std::string& localeName);
@@ -23,19 +25,21 @@ public:
                                                   std::size_t index = 0) const override;
 
 private:
+    using Text = std::optional<std::string>;
+
     void load(void* locale);
 
-    std::optional<std::string> shortDateFormat_;
-    std::optional<std::string> longDateFormat_;
-    std::optional<std::string> dateSeparator_;
-    std::optional<std::string> timeSeparator_;
-    std::optional<std::string> hourLeadingZero_;
-    std::string amText_;
-    std::string pmText_;
-    std::array<std::string, 12> shortMonthNames_;
-    std::array<std::string, 12> longMonthNames_;
-    std::array<std::string, 7> shortDayNames_;
-    std::array<std::string, 7> longDayNames_;
+    Text shortDateFormat_;
+    Text longDateFormat_;
+    Text dateSeparator_;
+    Text timeSeparator_;
+    Text hourLeadingZero_;
+    Text amText_;
+    Text pmText_;
+    std::array<Text, 12> shortMonthNames_;
+    std::array<Text, 12> longMonthNames_;
+    std::array<Text, 7> shortDayNames_;
+    std::array<Text, 7> longDayNames_;
 };
 
 }  // namespace grablet

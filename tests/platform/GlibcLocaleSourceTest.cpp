@@ -43,9 +43,10 @@ class GeneratedLocale {
 public:
     explicit GeneratedLocale(const std::string& name) {
         if (name == "C") return;
-        const std::string base = name.substr(0, name.find('.'));
-        const std::string command = "localedef -c -i " + base + " -f UTF-8 '" + dir_.str() + "/" +
-                                    name + "' >/dev/null 2>&1";
+        const std::size_t dot = name.find('.');
+        const std::string command = "localedef -c -i " + name.substr(0, dot) + " -f " +
+                                    name.substr(dot + 1) + " '" + dir_.str() + "/" + name +
+                                    "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         if (!std::filesystem::exists(dir_.path() / name / "LC_TIME")) {
             throw std::runtime_error("localedef failed (" + std::to_string(status) +
@@ -111,10 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                     LocaleCase{"ru_RU.UTF-8", "dd.mm.yyyy", '.', "hh:nn:ss", "07.03.2026-210504",
                                "марта", "Суббота", ""},
                     // The separators between fields are multi-byte characters: both fall back.
+                    // Texts of a locale in another character set arrive as UTF-8.
+                    LocaleCase{"ru_RU.KOI8-R", "dd.mm.yyyy", '.', "hh:nn:ss", "07.03.2026-210504",
+                               "марта", "Суббота", ""},
                     LocaleCase{"ja_JP.UTF-8", "yyyy\"年\"mm\"月\"dd\"日\"", '/', "hh:nn:ss",
                                "2026年03月07日-210504", "3月", "土曜日", "午前"}),
     [](const testing::TestParamInfo<LocaleCase>& param) {
-        return param.param.name.substr(0, param.param.name.find('.'));
+        std::string name = param.param.name;
+        for (char& c : name) {
+            if (c == '.' || c == '-') c = '_';
+        }
+        return name;
     });
 
 TEST(GlibcLocaleSourceEnvTest, UsersLcTimeIsRead) {
