@@ -59,6 +59,7 @@ Converter OpenConverter(std::string_view codeset, bool& failed) {
     failed = false;
     if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return nullptr;
     iconv_t descriptor = iconv_open("UTF-8", std::string(codeset).c_str());
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
     if (descriptor == reinterpret_cast<iconv_t>(-1)) {
         failed = true;
         return nullptr;
