@@ -175,6 +175,18 @@ def case_error_ok_cancel(program, shots):
         s.__exit__(None, None, None)
 
 
+def case_error_close_box(program, shots):
+    s, folder = failing_session(program, shots)
+    try:
+        s.press_print()
+        dialog = wait_dialog(s)
+        s.send_close(dialog[0])  # the dialog's close box counts as Cancel
+        check(s.exit_code() == 0, "exit code after closing the dialog")
+        check(s.tray_icon() is None, "the icon stayed in the tray")
+    finally:
+        s.__exit__(None, None, None)
+
+
 def case_second_failure(program, shots):
     s, folder = failing_session(program, shots)
     try:
