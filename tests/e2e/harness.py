@@ -113,16 +113,18 @@ class Session:
         check(result.returncode in (0, 1), "localedef: " + result.stderr)
         return {"LOCPATH": path, "LC_TIME": name}
 
-    def launch(self, env=None):
-        """Starts the program and waits for its main window."""
+    def launch(self, env=None, wait=True):
+        """Starts the program and (unless told not to) waits for its main window."""
         self.stderr_path = os.path.join(self.tmp, "stderr.txt")
         self.stderr_file = open(self.stderr_path, "w")
         merged = dict(self.extra_env)
         merged.update(env or {})
         self.app = subprocess.Popen([self.program], env=self.env(merged),
                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file)
-        self.main = wait_for(self.main_window, "the main window")
-        return self.main
+        if wait:
+            self.main = wait_for(self.main_window, "the main window")
+            return self.main
+        return None
 
     def stderr(self):
         self.stderr_file.flush()
