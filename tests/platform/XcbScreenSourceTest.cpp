@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,55 @@ TEST(XcbScreenSource, LostServerIsAScreenReadError) {
     (void)source.grab();
     server.reset();
     EXPECT_THROW((void)source.grab(), ScreenReadError);
+    EXPECT_THROW((void)source.grab(), ScreenReadError);
+}
+
+// Shared memory segments this process created that still exist.
+int OwnSegments() {
+    std::ifstream in("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(in, line);  // header
+    int count = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string key, id, perms, size;
+        long cpid = 0;
+        fields >> key >> id >> perms >> size >> cpid;
+        if (cpid == ::getpid()) ++count;
+    }
+    return count;
+}
+
+// The X server lets go of a segment when it handles the detach or the closed connection,
+// which happens after the client's call returns.
+bool SegmentsReturnTo(int count) {
+    for (int i = 0; i < 200; ++i) {
+        if (OwnSegments() == count) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+TEST(XcbScreenSource, SharedMemoryIsGivenBackOnReleaseAndDestruction) {
+    XvfbServer server({"-screen", "0", "320x200x24"});
+    const int before = OwnSegments();
+    {
+        XcbScreenSource source(server.display());
+        (void)source.grab();
+        ASSERT_TRUE(source.usesSharedMemory());
+        (void)source.grab();
+        EXPECT_EQ(OwnSegments(), before + 1) << "one segment, kept between grabs";
+        source.release();
+        EXPECT_TRUE(SegmentsReturnTo(before)) << "release gives the segment back";
+        (void)source.grab();
+        EXPECT_EQ(OwnSegments(), before + 1);
+    }
+    EXPECT_TRUE(SegmentsReturnTo(before)) << "destruction gives the segment back";
+}
+
+TEST(XcbScreenSource, PaletteScreenIsAnErrorNotAPicture) {
+    XvfbServer server({"-screen", "0", "64x64x8"});
+    XcbScreenSource source(server.display());
     EXPECT_THROW((void)source.grab(), ScreenReadError);
 }
 
