@@ -6,7 +6,7 @@
 
 #include "core/GrabletError.h"
 #include "core/JpegEncoder.h"
-#include "support/JpegInspect.h"
+#include "support/JpegCheck.h"
 
 namespace grablet {
 namespace {

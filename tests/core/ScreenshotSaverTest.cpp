@@ -8,7 +8,7 @@
 #include "core/ImageWriteError.h"
 #include "core/ScreenReadError.h"
 #include "core/ScreenshotSaver.h"
-#include "support/JpegInspect.h"
+#include "support/JpegCheck.h"
 
 namespace grablet {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/x11/XcbScreenSource.h"
 #include "support/ChildProcess.h"
-#include "support/JpegInspect.h"
+#include "support/JpegCheck.h"
 #include "support/RootPainter.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"

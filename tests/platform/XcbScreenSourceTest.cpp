@@ -11,7 +11,7 @@
 #include "core/JpegEncoder.h"
 #include "core/ScreenReadError.h"
 #include "platform/x11/XcbScreenSource.h"
-#include "support/JpegInspect.h"
+#include "support/JpegCheck.h"
 #include "support/RootPainter.h"
 #include "support/XvfbServer.h"
 

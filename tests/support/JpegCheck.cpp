@@ -1,4 +1,4 @@
-#include "support/JpegInspect.h"
+#include "support/JpegCheck.h"
 
 #include <gtest/gtest.h>
 
