@@ -1,6 +1,6 @@
 // Start-up and shutdown of the desktop program.
 #include <QIcon>
-#include <QPixmap>
+#include <QImage>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         ScreenshotSaver saver(screen, clock, formats, sink);
         CaptureController controller(key, saver);
         TrayDock dock;
-        XEmbedTrayIcon trayi(dock, QPixmap(QStringLiteral(":/TRAYICON")));
+        XEmbedTrayIcon trayi(dock, QImage(QStringLiteral(":/TRAYICON")));
         Mainform mainform(controller, trayi);
         Slist slist;
         QObject::connect(&mainform, &Mainform::terminateRequested, &app,

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QPixmap>
-#include <QWidget>
-#include <memory>
+#include <QImage>
+#include <QObject>
 
 #include "ui/TrayIcon.h"
 
@@ -13,29 +12,21 @@ namespace grablet {
 class TrayDock;
 
 // Tray icon embedded by the tray host through XEmbed. Qt's own tray icon opens its menu when
-// the right button goes down; this one waits for the release.
-class XEmbedTrayIcon : public QWidget, public TrayIcon {
+// the right button goes down; this one waits for the release. Left clicks and double clicks
+// do nothing, and there is no tooltip.
+class XEmbedTrayIcon : public QObject, public TrayIcon {
     Q_OBJECT
 public:
-    XEmbedTrayIcon(TrayDock& dock, const QPixmap& picture);
-    ~XEmbedTrayIcon() override;
+    XEmbedTrayIcon(TrayDock& dock, const QImage& picture);
 
     void setMenu(QMenu* menu) override;
     void showIcon() override;
     void hideIcon() override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
 private:
-    void dockNow();
     void hostEvents();
 
     TrayDock& dock_;
-    QPixmap picture_;
     QMenu* menu_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     bool wanted_ = false;

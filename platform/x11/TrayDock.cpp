@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,28 @@ constexpr std::uint32_t kXEmbedVersion = 0;
 constexpr std::uint32_t kXEmbedMapped = 1;
 constexpr std::uint32_t kMinSizeFlag = 16;
 constexpr std::uint32_t kBaseSizeFlag = 256;
+constexpr std::uint8_t kRightButton = 3;
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+std::uint32_t Atom(xcb_connection_t* connection, const char* name) {
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+}
+
+// Bits per pixel of ZPixmap images at `depth`, 0 when the server has no such format.
+std::uint8_t BitsPerPixel(xcb_connection_t* connection, std::uint8_t depth) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it))
+        if (it.data->depth == depth) return it.data->bits_per_pixel;
+    return 0;
+}
 
 }  // namespace
 
@@ -29,11 +52,13 @@ TrayDock::TrayDock(const std::string& displayName) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
     root_ = it.data->root;
+    visual_ = it.data->root_visual;
+    depth_ = it.data->root_depth;
     const std::string selectionName = "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber);
-    selection_ = atom(selectionName.c_str());
-    manager_ = atom("MANAGER");
-    opcode_ = atom("_NET_SYSTEM_TRAY_OPCODE");
-    xembedInfo_ = atom("_XEMBED_INFO");
+    selection_ = Atom(connection_, selectionName.c_str());
+    manager_ = Atom(connection_, "MANAGER");
+    opcode_ = Atom(connection_, "_NET_SYSTEM_TRAY_OPCODE");
+    xembedInfo_ = Atom(connection_, "_XEMBED_INFO");
     // A starting tray host announces itself with a MANAGER message to the root window.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -44,63 +69,86 @@ TrayDock::~TrayDock() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
 }
 
-std::uint32_t TrayDock::atom(const char* name) const {
-    const auto cookie =
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection_, cookie, nullptr), &std::free);
-    return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+void TrayDock::setPicture(const std::vector<std::uint32_t>& pixels, int size) {
+    pixels_ = pixels;
+    size_ = size;
 }
 
-bool TrayDock::dock(std::uint32_t window, int width, int height) {
+void TrayDock::createWindow() {
+    window_ = xcb_generate_id(connection_);
+    const auto side = static_cast<std::uint16_t>(size_);
+    // The picture is the window's background, so the server paints it without our help.
+    xcb_pixmap_t picture = XCB_NONE;
+    if (depth_ == 24 && BitsPerPixel(connection_, depth_) == 32 &&
+        pixels_.size() == static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_)) {
+        picture = xcb_generate_id(connection_);
+        xcb_create_pixmap(connection_, depth_, picture, root_, side, side);
+        const xcb_gcontext_t gc = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc, picture, 0, nullptr);
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, picture, gc, side, side, 0, 0, 0,
+                      depth_, static_cast<std::uint32_t>(pixels_.size() * 4),
+                      reinterpret_cast<const std::uint8_t*>(pixels_.data()));
+        xcb_free_gc(connection_, gc);
+    }
+    // The host may make the slot larger than the picture: the outer window keeps whatever
+    // the host painted beneath it (no background of its own) and the picture sits centred in
+    // a child, which needs no painting of ours either.
+    const std::uint32_t outer[2] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_BUTTON_PRESS |
+                                                              XCB_EVENT_MASK_BUTTON_RELEASE |
+                                                              XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(connection_, depth_, window_, root_, 0, 0, side, side, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, outer);
+    picture_ = xcb_generate_id(connection_);
+    const std::uint32_t inner[1] = {picture};
+    xcb_create_window(connection_, depth_, picture_, window_, 0, 0, side, side, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, XCB_CW_BACK_PIXMAP, inner);
+    xcb_map_window(connection_, picture_);
+    if (picture != XCB_NONE) xcb_free_pixmap(connection_, picture);
+
+    static constexpr char kTitle[] = "Grablet 1.0";
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof kTitle - 1, kTitle);
+    // Hosts size the icon's slot from the minimum size in the normal hints.
+    std::uint32_t hints[18] = {};
+    hints[0] = kMinSizeFlag | kBaseSizeFlag;
+    hints[5] = hints[6] = hints[15] = hints[16] = side;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    const std::uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, xembedInfo_, xembedInfo_, 32,
+                        2, info);
+}
+
+bool TrayDock::show() {
     if (connection_ == nullptr) return false;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+    const Reply<xcb_get_selection_owner_reply_t> host(
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_),
                                       nullptr),
         &std::free);
-    if (!owner || owner->owner == XCB_WINDOW_NONE) return false;
-
-    refreshSize(window, width, height);
-    // The host maps the window itself once it has taken it in (XEMBED_MAPPED below) and
-    // sizes its slot at that moment; a client that maps itself first gets a slot one pixel
-    // wide from some hosts (trayer). The map is reported so that the toolkit is told only
-    // afterwards.
-    docked_ = window;
-    width_ = width;
-    height_ = height;
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
-    const std::uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, xembedInfo_, xembedInfo_, 32, 2,
-                        info);
+    if (!host || host->owner == XCB_WINDOW_NONE) return false;
+    // A fresh window each time: one left over from a host that went away may be mapped.
+    hide();
+    createWindow();
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = owner->owner;
+    message.window = host->owner;
     message.type = opcode_;
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = kRequestDock;
-    message.data.data32[2] = window;
-    xcb_send_event(connection_, 0, owner->owner, XCB_EVENT_MASK_NO_EVENT,
+    message.data.data32[2] = window_;
+    xcb_send_event(connection_, 0, host->owner, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
     return true;
 }
 
-void TrayDock::refreshSize(std::uint32_t window, int width, int height) {
-    if (connection_ == nullptr) return;
-    const std::uint32_t size[2] = {static_cast<std::uint32_t>(width),
-                                   static_cast<std::uint32_t>(height)};
-    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         size);
-    // Hosts size the icon's slot from the minimum size in the normal hints.
-    std::uint32_t hints[18] = {};
-    hints[0] = kMinSizeFlag | kBaseSizeFlag;
-    hints[5] = hints[15] = static_cast<std::uint32_t>(width);
-    hints[6] = hints[16] = static_cast<std::uint32_t>(height);
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+void TrayDock::hide() {
+    if (connection_ == nullptr || window_ == 0) return;
+    xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
+    window_ = 0;
 }
 
 int TrayDock::fd() const {
@@ -111,24 +159,48 @@ TrayDock::News TrayDock::readEvents() {
     News news;
     if (connection_ == nullptr) return news;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        const auto type = event->response_type & 0x7f;
-        if (type == XCB_CLIENT_MESSAGE) {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if (message->type == manager_ && message->data.data32[1] == selection_)
-                news.hostAppeared = true;
-        } else if (type == XCB_MAP_NOTIFY) {
-            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-            if (map->window == docked_) news.embedded = true;
-        } else if (type == XCB_CONFIGURE_NOTIFY) {
-            // Some hosts (trayer) at times size the slot before reading the hints; they read
-            // them anew when the property changes.
-            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-            if (configure->window == docked_ &&
-                (configure->width < width_ || configure->height < height_))
-                refreshSize(docked_, width_, height_);
+        switch (event->response_type & 0x7f) {
+            case XCB_CLIENT_MESSAGE: {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (message->type == manager_ && message->data.data32[1] == selection_)
+                    news.hostAppeared = true;
+                break;
+            }
+            case XCB_BUTTON_RELEASE: {
+                const auto* button = reinterpret_cast<const xcb_button_release_event_t*>(event);
+                if (button->event == window_ && button->detail == kRightButton) {
+                    news.rightReleased = true;
+                    news.x = button->root_x;
+                    news.y = button->root_y;
+                }
+                break;
+            }
+            case XCB_CONFIGURE_NOTIFY: {
+                const auto* configure =
+                    reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+                if (configure->window == window_) {
+                    const std::uint32_t at[2] = {
+                        static_cast<std::uint32_t>(std::max(0, (configure->width - size_) / 2)),
+                        static_cast<std::uint32_t>(std::max(0, (configure->height - size_) / 2))};
+                    xcb_configure_window(connection_, picture_,
+                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+                }
+                break;
+            }
+            case XCB_REPARENT_NOTIFY: {
+                // A host that goes away hands the icon back to the root window, mapped: keep
+                // it off the desktop until a host takes it again.
+                const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+                if (reparent->window == window_ && reparent->parent == root_)
+                    xcb_unmap_window(connection_, window_);
+                break;
+            }
+            default:
+                break;
         }
         std::free(event);
     }
+    xcb_flush(connection_);
     return news;
 }
 

@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
 namespace grablet {
 
-// The freedesktop system tray protocol on a connection of its own: asks the tray host of the
-// default screen to embed a window and notices when a tray host (re)starts, so that an icon
-// appears also when the host comes up after the program.
+// A tray icon on the freedesktop system tray protocol (XEmbed), on a connection of its own:
+// a bare window showing the picture as its background, docked into the tray host of the
+// default screen. The host maps the window itself once it has taken it in; a window the
+// client maps before that is unmapped by the reparenting, and hosts such as trayer then
+// give it a slot one pixel wide. The window reports button events, and a tray host that
+// starts later is noticed, so the icon then appears there.
 class TrayDock {
 public:
     explicit TrayDock(const std::string& displayName = {});
@@ -17,37 +21,42 @@ public:
     TrayDock(const TrayDock&) = delete;
     TrayDock& operator=(const TrayDock&) = delete;
 
-    // Marks `window` as an embeddable client of at least width x height pixels and sends the
-    // dock request to the current tray host. Returns false when no tray host is running
-    // (nothing is sent then).
-    bool dock(std::uint32_t window, int width, int height);
+    // The picture: `size` rows of `size` pixels, top row first, 0xRRGGBB each.
+    void setPicture(const std::vector<std::uint32_t>& pixels, int size);
+
+    // Creates the icon's window if needed and asks the current tray host to dock it.
+    // Returns false when no tray host is running (the window then stays unmapped).
+    bool show();
+    // Takes the icon out of the tray (its window is destroyed).
+    void hide();
 
     // Descriptor that becomes readable when events wait; -1 without a connection.
     [[nodiscard]] int fd() const;
-    // Writes the size hints again: hosts that sized the slot before reading them (trayer
-    // at times gives one pixel) read them anew on the property change.
-    void refreshSize(std::uint32_t window, int width, int height);
 
     // What the waiting events told.
     struct News {
-        bool hostAppeared = false;  // a tray host (re)started
-        bool embedded = false;      // the host has mapped the docked window
+        bool hostAppeared = false;   // a tray host (re)started
+        bool rightReleased = false;  // the right button went up over the icon
+        int x = 0;                   // pointer position on the screen at that release
+        int y = 0;
     };
-    // Reads the waiting events.
     News readEvents();
 
 private:
-    [[nodiscard]] std::uint32_t atom(const char* name) const;
+    void createWindow();
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
+    std::uint32_t visual_ = 0;
+    std::uint8_t depth_ = 0;
     std::uint32_t selection_ = 0;
     std::uint32_t manager_ = 0;
     std::uint32_t opcode_ = 0;
     std::uint32_t xembedInfo_ = 0;
-    std::uint32_t docked_ = 0;
-    int width_ = 0;
-    int height_ = 0;
+    std::uint32_t window_ = 0;
+    std::uint32_t picture_ = 0;  // child window showing the picture
+    std::vector<std::uint32_t> pixels_;
+    int size_ = 0;
 };
 
 }  // namespace grablet

@@ -185,7 +185,7 @@ class Session:
         m = re.search(r'(0x[0-9a-f]+) "panel": \("panel" "trayer"\)', self.tree())
         return m.group(1) if m else None
 
-    def tray_icon(self, min_width=1):
+    def tray_icon(self, min_width=16):
         """Absolute geometry (x, y, w, h) of our window inside the tray host, or None."""
         tree = self.tree()
         start = tree.find('"panel": ("panel" "trayer")')

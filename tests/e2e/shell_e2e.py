@@ -52,7 +52,7 @@ def case_window(program, shots):
         check('"%s"' % MAIN_TITLE in name, "title: " + name)
         check("Список скриншотов" not in s.tree(), "the list window has a native window")
         icon = wait_for(s.tray_icon, "the tray icon")
-        check(icon[3] >= 16, "tray icon too small: %r" % (icon,))
+        check(icon[2] >= 16 and icon[3] >= 16, "tray icon too small: %r" % (icon,))
         s.screenshot("main-window.png", main)
         # Tab order: diradd -> selectdir -> runp. Space on the focused button acts on it;
         # from runp it switches capture on, which a Print press then shows.
@@ -98,7 +98,7 @@ def case_capture(program, shots):
 
 def open_menu(s):
     x, y, w, h = wait_for(s.tray_icon, "the tray icon")
-    s.x("xdotool", "mousemove", str(x), str(y + h // 2))
+    s.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
     s.x("xdotool", "mousedown", "3")
     check(stays(lambda: not s.popups(), 0.5), "the menu opened on the press")
     s.x("xdotool", "mouseup", "3")
@@ -113,7 +113,7 @@ def case_tray(program, shots):
         s.choose_folder(folder)
         # Left click and double click do nothing.
         x, y, w, h = wait_for(s.tray_icon, "the tray icon")
-        s.x("xdotool", "mousemove", str(x), str(y + h // 2), "click", "--repeat", "2", "1")
+        s.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "1")
         check(stays(lambda: not s.popups()), "a left click opened something")
         menu = open_menu(s)
         s.screenshot("tray-menu.png")
@@ -241,9 +241,7 @@ def case_late_tray(program, shots):
         check(not any(w[2] <= 22 and w[3] <= 22 for w in s.top_windows()),
               "a stray icon window without a tray host")
         s.start_tray()
-        # trayer gives a client that docks while it starts up a slot only one pixel wide,
-        # whatever size hints it has; docking is what is checked here.
-        wait_for(lambda: s.tray_icon(min_width=1), "the icon once a tray host runs")
+        wait_for(s.tray_icon, "the icon once a tray host runs")
 
 
 def case_no_display(program, shots):
