@@ -40,8 +40,9 @@ def wait_for(probe, what, timeout=10.0, interval=0.05):
 class Session:
     """One Xvfb + trayer + program. Use as a context manager."""
 
-    def __init__(self, program, tray=True, env=None, screenshots=None):
+    def __init__(self, program, tray=True, env=None, screenshots=None, screen="1024x768"):
         self.program = program
+        self.screen = screen
         self.tray = tray
         self.extra_env = env or {}
         self.screenshots = screenshots
@@ -53,7 +54,7 @@ class Session:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen + "x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
