@@ -244,6 +244,44 @@ def case_late_tray(program, shots):
         wait_for(s.tray_icon, "the icon once a tray host runs")
 
 
+def case_folder_removed(program, shots):
+    """A folder whose name holds spaces, a quote and a leading "-" takes captures like any
+    other; once it is removed while capture is on, a press reports it and creates nothing.
+    (Qt's chooser reads typed double quotes as a list of names, so they are left to the
+    file output's own tests.)"""
+    with Session(program, screenshots=shots) as s:
+        s.launch()
+        folder = os.path.join(s.tmp, "-odd 'quoted' dir")
+        os.mkdir(folder)
+        s.choose_folder(folder)
+        s.click_runp()
+        s.press_print()
+        files = wait_files(folder, 1, "a capture into the odd folder")
+        for name in files:
+            os.unlink(os.path.join(folder, name))
+        os.rmdir(folder)
+        time.sleep(1.1)  # the pause after the capture
+        s.press_print()
+        dialog = wait_dialog(s)
+        check('Unable to create file "%s/' % folder in s.stderr(), "diagnostic: " + s.stderr())
+        check(not os.path.exists(folder), "the removed folder was made again")
+        s.x("xdotool", "windowfocus", "--sync", dialog[0])
+        s.key("Escape")
+        check(s.exit_code() == 0, "exit code after Cancel")
+
+
+def case_x_server_killed(program, shots):
+    """The X server going away ends the program cleanly: no hang, no crash signal."""
+    with Session(program, screenshots=shots) as s:
+        s.launch()
+        s.click_runp()
+        xvfb = s.procs[0]
+        xvfb.kill()
+        xvfb.wait()
+        code = s.exit_code(timeout=15)
+        check(code is not None and code >= 0, "ended by a signal: %r" % code)
+
+
 def case_no_display(program, shots):
     for display in (None, ":4095"):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

@@ -71,6 +71,17 @@ TEST_P(AtomicFileSinkTest, KeepsTheDirectoryTextUnchanged) {
     EXPECT_EQ(dir.entries(), (std::set<std::string>{stem + ".jpg"}));
 }
 
+// Folder names reach the file system as bytes, never through a shell or a parser.
+TEST_P(AtomicFileSinkTest, OddFolderNamesAreTakenAsTheyStand) {
+    const fs::path odd =
+        dir.path() / "-n 'single' \"double\" $(x) \u0441\u043d\u0438\u043c\u043a\u0438";
+    fs::create_directory(odd);
+    const std::string path = sink.writeNew(odd.string(), stem, Bytes(10, 4));
+    EXPECT_EQ(path, odd.string() + "/" + stem + ".jpg");
+    EXPECT_EQ(ReadFile(path), Bytes(10, 4));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{odd.filename().string()}));
+}
+
 TEST_P(AtomicFileSinkTest, TakenNamesAreKeptAndTheNextSuffixIsUsed) {
     WriteFile(dir.path() / (stem + ".jpg"), "first");
     WriteFile(dir.path() / (stem + "-2.jpg"), "second");
