@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/ErrorDialogText.h"
+#include "core/Texts.h"
 
 namespace grablet {
 
@@ -76,14 +77,14 @@ void GrabletApplication::handleUncaught(const std::optional<std::string>& messag
 
 void GrabletApplication::showErrorDialog(const QString& text) {
     if (!terminated_) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Grablet 1.0"), text,
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(texts::kTitle), text,
                         QMessageBox::NoButton, mainWindow_);
         box.setWindowModality(mainWindow_ != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
         box.setTextFormat(Qt::PlainText);
         QPushButton* ok = box.addButton(QMessageBox::Ok);
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-        ok->setText(QStringLiteral("&OK"));
-        cancel->setText(QStringLiteral("Cancel"));
+        ok->setText(QString::fromUtf8(texts::kOk));
+        cancel->setText(QString::fromUtf8(texts::kCancel));
         box.setDefaultButton(ok);
         box.setEscapeButton(cancel);
         box.exec();

@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "core/Texts.h"
+
 namespace grablet {
 
 Slist::Slist() : QWidget(nullptr) {
     setObjectName("slist");
-    setWindowTitle(QStringLiteral("Список скриншотов"));
+    setWindowTitle(QString::fromUtf8(texts::kListCaption));
     setFixedSize(500, 390);
     move(320, 366);
 
@@ -27,7 +29,7 @@ Slist::Slist() : QWidget(nullptr) {
     toolbar->setObjectName("toolbar");
     toolbar->setGeometry(0, 0, 500, 42);
 
-    auto* saveimg = new QPushButton(QStringLiteral("Сохранить скриншоты"), toolbar);
+    auto* saveimg = new QPushButton(QString::fromUtf8(texts::kSaveImages), toolbar);
     saveimg->setObjectName("saveimg");
     saveimg->setGeometry(20, 8, 144, 25);
 }

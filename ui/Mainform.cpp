@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/Texts.h"
 #include "ui/CaptureController.h"
 #include "ui/TrayIcon.h"
 
@@ -21,17 +22,16 @@ namespace grablet {
 
 namespace {
 
-const QString kStart = QStringLiteral("Запустить");
-const QString kStop = QStringLiteral("Остановить");
-const QString kFolderLabel = QStringLiteral("Размещение скриншотов:");
-const QString kAuthorLabel = QStringLiteral("Автор программы: QXR427");
+const QString kStart = QString::fromUtf8(texts::kStart);
+const QString kFolderLabel = QString::fromUtf8(texts::kFolderLabel);
+const QString kAuthorLabel = QString::fromUtf8(texts::kAuthor);
 
 }  // namespace
 
 Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     : QWidget(nullptr), controller_(controller), trayi_(trayi) {
     setObjectName("mainform");
-    setWindowTitle(QStringLiteral("Grablet 1.0"));
+    setWindowTitle(QString::fromUtf8(texts::kTitle));
     setFixedSize(321, 161);
     // The layout was drawn for a small GUI font: its label boxes are 14 pixels high and just
     // wide enough for their captions. Take the desktop's family at the largest pixel size,
@@ -46,7 +46,7 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     }
     setFont(designFont);
 
-    group = new QGroupBox(QStringLiteral("Настройки"), this);
+    group = new QGroupBox(QString::fromUtf8(texts::kSettings), this);
     group->setObjectName("group");
     group->setGeometry(8, 8, 304, 88);
     // Child geometry counts from the group's client area (300 x 70 inside the 304 x 88 box,
@@ -61,7 +61,7 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     diradd->setGeometry(14, 32, 195, 21);
     diradd->setReadOnly(true);
     diraddLabel->setBuddy(diradd);
-    selectdir = new QPushButton(QStringLiteral("Выбрать"), groupClient);
+    selectdir = new QPushButton(QString::fromUtf8(texts::kSelect), groupClient);
     selectdir->setObjectName("selectdir");
     selectdir->setGeometry(214, 30, 75, 25);
 
@@ -85,7 +85,8 @@ Mainform::Mainform(CaptureController& controller, TrayIcon& trayi)
     traymenu->addSeparator()->setObjectName("MenuItem1");
     // The shortcut is only shown beside the caption; a real QKeySequence would make Alt+F4
     // trigger the item.
-    MenuItem2 = traymenu->addAction(QStringLiteral("Выйти\tAlt+F4"));
+    MenuItem2 = traymenu->addAction(QString::fromUtf8(texts::kExit) + u'\t' +
+                                    QString::fromUtf8(texts::kExitShortcut));
     MenuItem2->setObjectName("MenuItem2");
 
     connect(selectdir, &QPushButton::clicked, this, &Mainform::selectdirClick);
@@ -117,7 +118,7 @@ void Mainform::closeEvent(QCloseEvent* event) {
 }
 
 void Mainform::selectdirClick() {
-    QFileDialog sdir(this, QStringLiteral("Select Directory"), sdirPath_);
+    QFileDialog sdir(this, QString::fromUtf8(texts::kSelectDirectory), sdirPath_);
     sdir.setFileMode(QFileDialog::Directory);
     sdir.setOption(QFileDialog::ShowDirsOnly);
     // Modal to this window only, so that the tray icon and its menu stay usable.
@@ -132,8 +133,9 @@ void Mainform::selectdirClick() {
 }
 
 void Mainform::switched(bool on) {
-    runp->setText(on ? kStop : kStart);
-    popuprunp->setText(on ? kStop : kStart);
+    const QString caption = QString::fromUtf8(texts::SwitchCaption(on));
+    runp->setText(caption);
+    popuprunp->setText(caption);
 }
 
 }  // namespace grablet

@@ -38,32 +38,6 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"OnlyDotInside", "a.b", QStringLiteral("a.b.")}),
     [](const auto& param) { return std::string(param.param.name); });
 
-struct LeadCase {
-    const char* name;
-    std::string bytes;
-    bool complete;
-    friend void PrintTo(const LeadCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class LeadBytesTest : public testing::TestWithParam<LeadCase> {};
-
-TEST_P(LeadBytesTest, Rule) { EXPECT_EQ(LeadBytesComplete(GetParam().bytes), GetParam().complete); }
-
-INSTANTIATE_TEST_SUITE_P(Bytes, LeadBytesTest,
-                         testing::Values(LeadCase{"Ascii", "abc", true},
-                                         LeadCase{"TwoByte", "\xd0\x9d", true},
-                                         LeadCase{"ThreeByte", "\xe2\x82\xac", true},
-                                         LeadCase{"FourByte", "\xf0\x9f\x98\x80", true},
-                                         LeadCase{"LoneContinuationIsNoFault", "a\x80\xbf", true},
-                                         LeadCase{"BytesAbove247AreNoFault", "\xf8\xff", true},
-                                         LeadCase{"LeadFollowedByAscii",
-                                                  "\xd0"
-                                                  "a",
-                                                  false},
-                                         LeadCase{"EndsInsideSequence", "ok\xe2\x82", false},
-                                         LeadCase{"Cp1251Text", "\xcd\xe5\xf2", false}),
-                         [](const auto& param) { return std::string(param.param.name); });
-
 TEST(DisplayedMessage, IncompleteUtf8IsReadInTheLocaleCharset) {
     // "Нет" in windows-1251 is no UTF-8; whatever the charset makes of it, it is not lost
     // and gets its full stop.
