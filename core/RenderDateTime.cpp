@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/ConvertError.h"
+#include "core/Utf8CharacterLength.h"
 
 namespace grablet {
 
@@ -62,19 +63,6 @@ bool IsElementLetter(char upper) {
         default:
             return false;
     }
-}
-
-// Text of a UTF-8 sequence counts as one copied character, so that the length limit never
-// cuts a multi-byte name or literal in half.
-std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-    std::size_t length = 1;
-    if (static_cast<unsigned char>(text[pos]) >= 0xC0) {
-        while (pos + length < text.size() &&
-               (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80) {
-            ++length;
-        }
-    }
-    return length;
 }
 
 // The format fields that an element can render nested.
@@ -182,7 +170,7 @@ private:
                     throw ConvertError("Illegal character in format string");
                 }
             } else {
-                const std::size_t length = CharacterLength(format, pos);
+                const std::size_t length = Utf8CharacterLength(format, pos);
                 if (length == 1) {
                     append(std::string_view(&upper, 1));
                 } else {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Utf8CharacterLength.h"
+
 namespace grablet {
 
 namespace {
@@ -46,17 +48,6 @@ bool IsHourField(const Token& t) {
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-    std::size_t length = 1;
-    if (static_cast<unsigned char>(text[pos]) >= 0xC0) {
-        while (pos + length < text.size() &&
-               (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80) {
-            ++length;
-        }
-    }
-    return length;
-}
 
 class Tokenizer {
 public:
@@ -177,7 +168,7 @@ public:
         std::size_t pos = 0;
         while (pos < text.size()) {
             const char c = text[pos];
-            const std::size_t length = CharacterLength(text, pos);
+            const std::size_t length = Utf8CharacterLength(text, pos);
             if (c == ' ') {
                 element(' ', 1);
             } else if (c == '"') {
@@ -275,7 +266,7 @@ void Write(const Token& t, PictureWriter& writer) {
 }
 
 std::string FirstCharacter(std::string_view text) {
-    return std::string(text.substr(0, CharacterLength(text, 0)));
+    return std::string(text.substr(0, Utf8CharacterLength(text, 0)));
 }
 
 }  // namespace
