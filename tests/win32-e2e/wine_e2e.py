@@ -1,0 +1,429 @@
+"""Drives grablet.exe under Wine as a person would: one Xvfb with trayer for the whole run,
+the program started afresh for every case, xdotool for keys and mouse, xwininfo to look at
+windows. Every process started here is stopped by its PID; the Wine prefix's own server is
+ended with `wineserver -k`, which touches that prefix only.
+
+Under Wine the Print key's state is only seen by a thread whose window has the keyboard
+focus, so the main window (or the dialog in front of it) is focused before each press.
+Child controls are no X windows under Wine: they are reached at their client coordinates."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import Failure, check, send_wm_delete, wait_for  # noqa: E402
+
+MAIN_TITLE = "Grablet 1.0"
+LIST_TITLE = "Список скриншотов"
+BROWSER_TITLE = "Browse for Folder"
+SCREEN = (1024, 768)
+EXE_CLASS = '("grablet.exe" "grablet.exe")'
+
+
+class Wine:
+    """Xvfb + trayer + the prefix's wineserver, shared by all cases."""
+
+    def __init__(self, exe):
+        self.exe = exe
+        self.procs = []
+        self.app = None
+        self.tmp = tempfile.mkdtemp(prefix="gw2e", dir="/tmp")
+        self.prefix = os.environ["WINEPREFIX"]
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        check(number.isdigit(), "Xvfb reported no display")
+        self.display = ":" + number
+        self.procs.append(subprocess.Popen(
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+             "--width", "120", "--heighttype", "pixel", "--height", "24"],
+            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(self.panel, "the tray host")
+        self.make_locales()
+        # A server left from an earlier run would keep its desktop process on a dead display.
+        self.wine_tool("wineserver", "-k")
+        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
+            os.makedirs(self.prefix, exist_ok=True)
+            self.wine_tool("wineboot", "-i")
+        self.wine_tool("wineserver", "-p")
+        return self
+
+    def __exit__(self, *exc):
+        self.stop_app()
+        self.wine_tool("wineserver", "-k")
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    def env(self, extra=None):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        # The tools read the program's UTF-8 window names in C.UTF-8, always present.
+        env.update(DISPLAY=self.display, WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
+        env.update(extra or {})
+        return env
+
+    def wine_tool(self, *args):
+        subprocess.run(list(args), env=self.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+
+    # --- the program ----------------------------------------------------------------
+    def make_locales(self):
+        """Compiles the glibc locales the cases run in into the run's own folder (the system
+        may have none but C generated); Wine takes its user locale from them."""
+        self.locales = os.path.join(self.tmp, "locales")
+        os.makedirs(self.locales)
+        for source in ("en_US", "ru_RU"):
+            result = subprocess.run(["localedef", "-i", source, "-f", "UTF-8",
+                                     os.path.join(self.locales, source + ".UTF-8")],
+                                    capture_output=True, text=True)
+            check(result.returncode in (0, 1), "localedef: " + result.stderr)
+
+    def launch(self, lang):
+        self.app = subprocess.Popen(["wine", self.exe],
+                                    env=self.env({"LANG": lang, "LOCPATH": self.locales}),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.main = wait_for(self.main_window, "the main window", timeout=60)
+        # Wine maps the window before the program's loop runs: let it settle.
+        time.sleep(0.5)
+        return self.main
+
+    def exit_code(self, timeout=15.0):
+        try:
+            return self.app.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def alive(self):
+        return self.app.poll() is None
+
+    def stop_app(self):
+        if self.app is not None and self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        self.app = None
+        # What a killed program leaves behind (windows, tray icon) goes with the server's
+        # clean-up; wait until its main window is gone so the next case starts clean.
+        wait_for(lambda: self.main_window() is None, "the old main window to go", timeout=20)
+
+    # --- looking at the screen -------------------------------------------------------
+    def x(self, *args, check_rc=True):
+        result = subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
+        if check_rc and result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def tree(self):
+        return self.x("xwininfo", "-root", "-tree")
+
+    def windows(self):
+        """Top-level windows of the program: (id, name, w, h, x, y, viewable, override)."""
+        found = []
+        for line in self.x("xwininfo", "-root", "-children").splitlines():
+            if EXE_CLASS not in line:
+                continue
+            m = re.match(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)'
+                         r'\+(-?\d+)\+(-?\d+)', line)
+            if not m:
+                continue
+            state = self.x("xwininfo", "-id", m.group(1), check_rc=False)
+            found.append((m.group(1), m.group(2) or "", int(m.group(3)), int(m.group(4)),
+                          int(m.group(5)), int(m.group(6)), "IsViewable" in state,
+                          "Override Redirect State: yes" in state))
+        return found
+
+    def main_window(self):
+        return next((w[0] for w in self.windows()
+                     if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) == (321, 161)), None)
+
+    def named(self, name):
+        return next((w for w in self.windows() if w[1] == name and w[6]), None)
+
+    def dialog(self):
+        """The error dialog: a visible window titled like the program, not the main one."""
+        return next((w[0] for w in self.windows()
+                     if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) != (321, 161)
+                     and w[2] > 1), None)
+
+    def menu(self):
+        return next((w for w in self.windows() if w[6] and w[7] and w[2] > 1), None)
+
+    def panel(self):
+        m = re.search(r'(0x[0-9a-f]+) "panel": \("panel" "trayer"\)', self.tree())
+        return m.group(1) if m else None
+
+    def tray_icon(self):
+        """Absolute (x, y, w, h) of a docked icon window in the tray host, or None."""
+        tree = self.tree()
+        start = tree.find('"panel": ("panel" "trayer")')
+        if start < 0:
+            return None
+        for line in tree[start:].splitlines()[1:]:
+            if re.match(r"\s{5}0x", line):
+                break
+            m = re.search(r'(0x[0-9a-f]+) .*\("explorer.exe" "explorer.exe"\)\s+(\d+)x(\d+)'
+                          r'\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
+            if m and int(m.group(2)) >= 16:
+                if "IsViewable" in self.x("xwininfo", "-id", m.group(1), check_rc=False):
+                    w, h, x, y = map(int, m.groups()[1:])
+                    return (x, y, w, h)
+        return None
+
+    # --- acting -----------------------------------------------------------------------
+    def focus(self, wid):
+        self.x("xdotool", "windowfocus", "--sync", wid, check_rc=False)
+        time.sleep(0.2)
+
+    def click(self, wid, x, y, button=1):
+        self.x("xdotool", "mousemove", "--window", wid, str(x), str(y), "click", str(button))
+
+    def key(self, *keys):
+        self.x("xdotool", "key", "--delay", "50", *keys)
+
+    def press_print(self, focus):
+        self.focus(focus)
+        self.x("xdotool", "keydown", "Print")
+        time.sleep(0.15)
+        self.x("xdotool", "keyup", "Print")
+
+    def click_runp(self):
+        self.focus(self.main)
+        self.click(self.main, 24 + 37, 112 + 12)
+        time.sleep(0.3)
+
+    def open_chooser(self):
+        self.focus(self.main)
+        self.click(self.main, 8 + 2 + 214 + 37, 8 + 16 + 30 + 12)
+        browser = wait_for(lambda: self.named(BROWSER_TITLE), "the folder browser")[0]
+        time.sleep(0.5)
+        self.focus(browser)
+        return browser
+
+    def close_chooser(self):
+        wait_for(lambda: self.named(BROWSER_TITLE) is None, "the folder browser to close")
+        time.sleep(0.5)
+
+    def choose_folder(self, path):
+        """Walks the browser's tree from the desktop to the Unix root ("/", the first item
+        under the desktop in Wine) and down by typing each name, then confirms."""
+        self.open_chooser()
+        self.key("Down")
+        for name in path.strip("/").split("/"):
+            self.key("Right")
+            time.sleep(1.2)  # lets the tree fill and the type-ahead forget the last name
+            self.x("xdotool", "type", "--delay", "60", name)
+        time.sleep(0.5)
+        self.key("Return")
+        self.close_chooser()
+
+
+# --- checks -----------------------------------------------------------------------------
+def stems(lang, start, end):
+    """Every stem the locale's short date and long time give between two instants."""
+    found = set()
+    for second in range(int(start) - 1, int(end) + 2):
+        t = time.localtime(second)
+        if lang.startswith("ru_RU"):  # dd.MM.yyyy, hours with a leading zero
+            found.add("%02d.%02d.%04d-%02d%02d%02d" % (t.tm_mday, t.tm_mon, t.tm_year,
+                                                       t.tm_hour, t.tm_min, t.tm_sec))
+        else:  # M/d/yyyy with "/" removed, hours without one
+            found.add("%d%d%04d-%d%02d%02d" % (t.tm_mon, t.tm_mday, t.tm_year, t.tm_hour,
+                                               t.tm_min, t.tm_sec))
+    return found
+
+
+def check_jpeg(path):
+    result = subprocess.run(["djpeg", "-outfile", os.devnull, path], capture_output=True,
+                            text=True)
+    check(result.returncode == 0 and not result.stderr, "djpeg on %s: %s" % (path,
+                                                                          result.stderr))
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"\xff\xd8\xff\xe0" and data[6:11] == b"JFIF\0", "not a JFIF file")
+    sof = data.find(b"\xff\xc0")  # baseline frame header
+    check(sof > 0, "no baseline frame header")
+    height, width = int.from_bytes(data[sof + 5:sof + 7], "big"), \
+        int.from_bytes(data[sof + 7:sof + 9], "big")
+    check((width, height) == SCREEN, "picture is %dx%d, not the screen" % (width, height))
+
+
+def capture(w, folder, lang, count):
+    """One Print press; waits for the folder to hold `count` files and checks the newest."""
+    start = time.time()
+    w.press_print(w.main)
+    files = wait_for(lambda: (lambda f: f if len(f) >= count else None)(
+        sorted(os.listdir(folder))), "screenshot %d in %s" % (count, folder), timeout=15)
+    end = time.time()
+    check(len(files) == count, "files: %s" % files)
+    newest = max(files, key=lambda f: os.path.getmtime(os.path.join(folder, f)))
+    check(newest.endswith(".jpg") and newest[:-4] in stems(lang, start, end),
+          "%s is no %s name for the time of the capture (%s)" % (
+              newest, lang, sorted(stems(lang, start, end))))
+    check_jpeg(os.path.join(folder, newest))
+    return newest
+
+
+def new_folder(w, name):
+    folder = os.path.join(w.tmp, name)
+    os.makedirs(folder)
+    return folder
+
+
+# --- cases ------------------------------------------------------------------------------
+def case_window(w):
+    w.launch("en_US.UTF-8")
+    main = [x for x in w.windows() if x[0] == w.main][0]
+    _, _, width, height, left, top, _, _ = main
+    check((width, height) == (321, 161), "client area %dx%d" % (width, height))
+    # The frame is drawn by no one here, so the client area sits at the window's centre
+    # shifted by half the caption: horizontally exact, vertically within a caption.
+    check(abs(left - (SCREEN[0] - 321) // 2) <= 1, "not centred horizontally: %d" % left)
+    check(0 <= top - (SCREEN[1] - 161) // 2 <= 20, "not centred vertically: %d" % top)
+    slist = [x for x in w.windows() if x[1] == LIST_TITLE]
+    check(len(slist) == 1 and not slist[0][6], "the list window exists and stays hidden")
+    check((slist[0][2], slist[0][3]) == (500, 390), "list window client %dx%d" % slist[0][2:4])
+    wait_for(w.tray_icon, "the tray icon")
+    # The close box's message: the terminate request, exit code 0, icon gone.
+    send_wm_delete(w.display, int(w.main, 16))
+    check(w.exit_code() == 0, "exit code after close")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+
+
+def case_capture_en(w):
+    lang = "en_US.UTF-8"
+    folder = new_folder(w, "shots")
+    w.launch(lang)
+    w.choose_folder(folder)
+    w.press_print(w.main)  # capture is off: nothing may come of this
+    w.click_runp()
+    capture(w, folder, lang, 1)
+    # The chooser preselects the folder last confirmed: confirming at once keeps it.
+    w.open_chooser()
+    w.key("Return")
+    w.close_chooser()
+    time.sleep(1.1)
+    capture(w, folder, lang, 2)
+    # Tray menu: not on the right press, on the release; "Выйти" ends with 0.
+    icon = wait_for(w.tray_icon, "the tray icon")
+    cx, cy = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+    w.x("xdotool", "mousemove", str(cx), str(cy), "mousedown", "3")
+    time.sleep(0.7)
+    check(w.menu() is None, "the menu opened on the right press")
+    w.x("xdotool", "mouseup", "3")
+    menu = wait_for(w.menu, "the tray menu")
+    mx, my, mw, mh = menu[4], menu[5], menu[2], menu[3]
+    w.x("xdotool", "mousemove", str(mx + mw // 2), str(my + mh - 8), "click", "1")
+    check(w.exit_code() == 0, "exit code after Выйти")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+    check(len(os.listdir(folder)) == 2, "files after exit: %s" % os.listdir(folder))
+
+
+def case_capture_ru(w):
+    lang = "ru_RU.UTF-8"
+    folder = new_folder(w, "снимки")  # a non-ASCII folder: UTF-16 path all the way
+    w.launch(lang)
+    w.choose_folder(folder)
+    w.click_runp()
+    capture(w, folder, lang, 1)
+    # Switched off from the button: Print writes nothing more.
+    w.click_runp()
+    w.press_print(w.main)
+    time.sleep(1.0)
+    check(len(os.listdir(folder)) == 1, "a capture while off: %s" % os.listdir(folder))
+    send_wm_delete(w.display, int(w.main, 16))
+    check(w.exit_code() == 0, "exit code after close")
+
+
+def failing_program(w, name):
+    """Started with a chosen folder that is then removed, capture on; returns the folder."""
+    folder = new_folder(w, name)
+    w.launch("en_US.UTF-8")
+    w.choose_folder(folder)
+    os.rmdir(folder)
+    w.click_runp()
+    return folder
+
+
+def case_error_dialog(w):
+    failing_program(w, "gone")
+    w.press_print(w.main)
+    dialog = wait_for(w.dialog, "the error dialog")
+    # OK (Enter, the default button): the program goes on, capture still on.
+    w.focus(dialog)
+    w.key("Return")
+    wait_for(lambda: w.dialog() is None, "the dialog to close")
+    time.sleep(0.3)
+    check(w.alive(), "the program ended after OK")
+    w.press_print(w.main)
+    dialog = wait_for(w.dialog, "the error dialog again")
+    # Cancel (Escape): exit code 0 and the tray icon leaves.
+    w.focus(dialog)
+    w.key("Escape")
+    check(w.exit_code() == 0, "exit code after Cancel")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+
+
+def case_second_failure(w):
+    failing_program(w, "gone2")
+    w.press_print(w.main)
+    dialog = wait_for(w.dialog, "the error dialog")
+    # The dialog's own loop goes on ticking: a second failure under it ends the program.
+    time.sleep(0.3)
+    w.press_print(dialog)
+    check(w.exit_code() == 0, "exit code after a second failure")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+
+
+CASES = {
+    "window": case_window,
+    "capture_en": case_capture_en,
+    "capture_ru": case_capture_ru,
+    "error_dialog": case_error_dialog,
+    "second_failure": case_second_failure,
+}
+
+
+def main():
+    exe, names = sys.argv[1], sys.argv[2:] or list(CASES)
+    failed = []
+    with Wine(exe) as w:
+        for name in names:
+            began = time.monotonic()
+            try:
+                CASES[name](w)
+                print("passed %s (%.1f s)" % (name, time.monotonic() - began), flush=True)
+            except Exception as error:  # noqa: BLE001 - every failure is reported alike
+                traceback.print_exc()
+                print("FAILED %s: %s" % (name, error), flush=True)
+                failed.append(name)
+                w.x("import", "-window", "root", os.path.join(
+                    os.environ.get("GRABLET_E2E_SCREENSHOTS", w.tmp), name + ".png"),
+                    check_rc=False)
+            finally:
+                w.stop_app()
+    print("%d of %d cases passed" % (len(names) - len(failed), len(names)))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

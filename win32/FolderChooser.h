@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace grablet {
+
+// The directory chooser `sdir`: the shell's folder browser, preselecting the folder last
+// confirmed.
+class FolderChooser {
+public:
+    // Runs the browser modally over `owner`; true when a folder was confirmed, which is then
+    // path().
+    bool execute(HWND owner);
+    // The remembered path: absolute, "\" separators, empty before the first confirmation.
+    [[nodiscard]] const std::wstring& path() const { return path_; }
+
+private:
+    static int CALLBACK Callback(HWND dialog, UINT message, LPARAM lParam, LPARAM data);
+
+    std::wstring path_;
+};
+
+}  // namespace grablet

@@ -1,0 +1,98 @@
+#include "win32/TrayIcon.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+#include "core/Texts.h"
+#include "win32/WideText.h"
+#include "win32/WindowProcedure.h"
+
+namespace grablet {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"GrabletTrayIconWindow";
+constexpr UINT kCallbackMessage = WM_APP + 1;
+constexpr UINT kIconId = 1;
+
+NOTIFYICONDATAW IconData(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = kIconId;
+    return data;
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(HINSTANCE instance, HWND menuOwner) : menuOwner_(menuOwner) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &WindowProcedure<TrayIcon>;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    // Never shown; it receives the icon's mouse notifications.
+    window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance, this);
+
+    traymenu_ = CreatePopupMenu();
+    AppendMenuW(traymenu_, MF_STRING, kPopuprunp, Widen(texts::kStart).c_str());
+    AppendMenuW(traymenu_, MF_SEPARATOR, 0, nullptr);
+    // The shortcut is text only: no accelerator table consults this menu.
+    const std::string exit = std::string(texts::kExit) + "\t" + texts::kExitShortcut;
+    AppendMenuW(traymenu_, MF_STRING, kMenuItem2, Widen(exit).c_str());
+
+    icon_ = static_cast<HICON>(LoadImageW(instance, L"TRAYICON", IMAGE_ICON, 16, 16, 0));
+    NOTIFYICONDATAW data = IconData(window_);
+    data.uFlags = NIF_MESSAGE | NIF_ICON;
+    data.uCallbackMessage = kCallbackMessage;
+    data.hIcon = icon_;
+    // A refusal leaves the program without an icon; nothing is reported.
+    added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+TrayIcon::~TrayIcon() {
+    remove();
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (traymenu_ != nullptr) DestroyMenu(traymenu_);
+    if (icon_ != nullptr) DestroyIcon(icon_);
+}
+
+void TrayIcon::remove() {
+    if (!added_) return;
+    NOTIFYICONDATAW data = IconData(window_);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+    added_ = false;
+}
+
+void TrayIcon::setSwitchCaption(const char* utf8) {
+    const std::wstring caption = Widen(utf8);
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_STRING;
+    item.dwTypeData = const_cast<wchar_t*>(caption.c_str());
+    SetMenuItemInfoW(traymenu_, kPopuprunp, FALSE, &item);
+}
+
+void TrayIcon::popup() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    SetForegroundWindow(window_);
+    PostMessageW(window_, WM_NULL, 0, 0);
+    // Without TPM_RETURNCMD the chosen item arrives as WM_COMMAND after the menu has closed.
+    TrackPopupMenuEx(traymenu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, menuOwner_,
+                     nullptr);
+}
+
+LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kCallbackMessage) {
+        if (LOWORD(lParam) == WM_RBUTTONUP) popup();
+        return 0;
+    }
+    if (message == WM_DESTROY) window_ = nullptr;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace grablet

@@ -1,0 +1,182 @@
+#include "win32/Win32Application.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "core/ErrorMessage.h"
+#include "core/Texts.h"
+#include "win32/WideText.h"
+#include "win32/WindowProcedure.h"
+
+namespace grablet {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TApplication";
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+}  // namespace
+
+Win32Application::Win32Application(HINSTANCE instance) : instance_(instance) {
+    // The new-style folder browser needs OLE on this thread until the terminate request.
+    oleInitialised_ = SUCCEEDED(OleInitialize(nullptr));
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &WindowProcedure<Win32Application>;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadIconW(instance_, L"MAINICON");
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    // Zero-sized and never shown: it owns the program's top-level windows and the tray menu.
+    window_ = CreateWindowExW(0, kWindowClass, Widen(texts::kTitle).c_str(),
+                              WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr,
+                              instance_, this);
+    initialised_ = true;
+}
+
+Win32Application::~Win32Application() {
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (oleInitialised_) OleUninitialize();
+}
+
+void Win32Application::run() {
+    if (mainWindow_ != nullptr) ShowWindow(mainWindow_, SW_SHOW);
+    while (!terminated_) {
+        MSG message;
+        // Every pending message first, also those that arrive meanwhile; the terminated flag
+        // is looked at only between passes, so ticks queued before Exit still run.
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                terminate();
+                continue;
+            }
+            if (mainWindow_ != nullptr && IsDialogMessageW(mainWindow_, &message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (terminated_) break;
+        WaitMessage();
+    }
+}
+
+void Win32Application::terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (oleInitialised_) {
+        OleUninitialize();
+        oleInitialised_ = false;
+    }
+    // A terminate request under the error dialog answers it with Cancel.
+    closeErrorDialog();
+}
+
+void Win32Application::closeErrorDialog() {
+    if (errorDialog_ != nullptr) PostMessageW(errorDialog_, WM_COMMAND, IDCANCEL, 0);
+}
+
+void Win32Application::handleException(std::exception_ptr error) noexcept {
+    if (handling_) {
+        // A second exception while the dialog for the first is open.
+        OutputDebugStringW(
+            L"TApplication.HandleException: there was another exception during showing the "
+            L"first exception\n");
+        endAtOnce();
+    }
+    handling_ = true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        if (!messagesOff_) {
+            OutputDebugStringW(
+                Widen(std::string("TApplication.HandleException ") + caught.what() + "\n").c_str());
+        }
+        if (!messagesOff_ && !terminated_ && initialised_ && !showErrorDialog(caught)) {
+            messagesOff_ = true;
+            halting_ = true;
+            endAtOnce();
+        }
+    } catch (...) {
+        // A thrown object that is no exception gets the runtime's plain report, which a
+        // program without a console does not show.
+        if (!messagesOff_) OutputDebugStringW(L"TApplication.HandleException Strange Exception\n");
+    }
+    handling_ = false;
+}
+
+void Win32Application::handleUncaught(std::exception_ptr error) noexcept {
+    if (halting_) endAtOnce();
+    halting_ = true;
+    handleException(error);
+}
+
+bool Win32Application::showErrorDialog(const std::exception& error) {
+    std::string message = error.what();
+    if (!LeadBytesComplete(message)) message = AnsiToUtf8(message);
+    const std::wstring text = Widen(ErrorDialogBody(message, "\r\n"));
+    const std::wstring caption = Widen(texts::kTitle);
+    // MessageBoxW runs its own modal loop, which dispatches the capture timer's ticks like
+    // the main loop; a failure among them meets the handling flag above. The box's handle
+    // is found by its caption once it exists, so a terminate request can answer it.
+    HWND owner = mainWindow_ != nullptr && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
+    const UINT style = MB_ICONERROR | MB_OKCANCEL | MB_DEFBUTTON1;
+    PostMessageW(window_, WM_APP, 0, 0);
+    const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+    errorDialog_ = nullptr;
+    return answer == IDOK && !terminated_;
+}
+
+void Win32Application::endAtOnce() {
+    if (teardown_) {
+        Teardown teardown = std::move(teardown_);
+        teardown_ = nullptr;
+        teardown();
+    }
+    ExitProcess(0);
+}
+
+LRESULT Win32Application::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_APP:
+            // Posted just before the error dialog opens: the first message the dialog's loop
+            // dispatches, when its window exists.
+            if (handling_) {
+                const std::wstring caption = Widen(texts::kTitle);
+                HWND found = nullptr;
+                while ((found = FindWindowExW(nullptr, found, kDialogClass, caption.c_str())) !=
+                       nullptr) {
+                    DWORD process = 0;
+                    if (GetWindowThreadProcessId(found, &process) == GetCurrentThreadId()) {
+                        errorDialog_ = found;
+                        break;
+                    }
+                }
+                if (terminated_) closeErrorDialog();
+            }
+            return 0;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == 0 && onCommand_) {
+                const WORD id = LOWORD(wParam);
+                guarded([&] { onCommand_(id); });
+            }
+            return 0;
+        case WM_CLOSE:
+            // Close on the taskbar entry: a close request to the main window.
+            if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_DESTROY:
+            window_ = nullptr;
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace grablet
