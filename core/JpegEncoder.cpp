@@ -15,7 +15,7 @@ namespace grablet {
 namespace {
 
 constexpr int kQuality = 75;
-constexpr std::size_t kInitialOutputSize = 256 * 1024;
+constexpr std::size_t kInitialOutputSize = std::size_t{256} * 1024;
 
 // libjpeg's default error_exit calls exit(); a failed capture must reach the caller as an
 // error instead. x86-64 and aarch64 builds of libjpeg carry unwind tables, so unwinding

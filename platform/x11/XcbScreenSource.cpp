@@ -113,7 +113,8 @@ bool XcbScreenSource::ensureSegment(std::size_t size) {
     const int shmid = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (shmid < 0) return false;
     void* addr = ::shmat(shmid, nullptr, 0);
-    if (addr == reinterpret_cast<void*>(-1)) {
+    // shmat reports failure as (void*)-1.
+    if (addr == reinterpret_cast<void*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         ::shmctl(shmid, IPC_RMID, nullptr);
         return false;
     }
