@@ -1,0 +1,16 @@
+#!/bin/bash
+# Side-by-side comparison in one run: our key-down to file-complete latency on the real
+# program at each size, then the peers as whole processes, ratios against ours.
+#   bench/compare.sh [PROGRAM] [RUNS]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+program="${1:-$here/../build/app/grablet}"
+runs="${2:-12}"
+ours=()
+for size in 1920x1080 3840x2160; do
+  line=$(python3 "$here/latency.py" --program "$program" --size "$size" --presses 20 | head -1)
+  echo "$line" >&2
+  p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
+  ours+=(--ours "$size=$p50")
+done
+python3 "$here/peers.py" --runs "$runs" "${ours[@]}"
