@@ -20,7 +20,6 @@ from harness import Failure, check, send_wm_delete, wait_for  # noqa: E402
 
 MAIN_TITLE = "Grablet 1.0"
 LIST_TITLE = "Список скриншотов"
-BROWSER_TITLE = "Browse for Folder"
 SCREEN = (1024, 768)
 EXE_CLASS = '("grablet.exe" "grablet.exe")'
 
@@ -156,8 +155,10 @@ class Wine:
         return next((w[0] for w in self.windows()
                      if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) == (321, 161)), None)
 
-    def named(self, name):
-        return next((w for w in self.windows() if w[1] == name and w[6]), None)
+    def browser(self):
+        """The folder browser: its caption is Wine's own, translated for the locale."""
+        return next((w for w in self.windows() if w[6] and not w[7] and w[2] > 1
+                     and w[1] not in (MAIN_TITLE, LIST_TITLE)), None)
 
     def dialog(self):
         """The error dialog: a visible window titled like the program, not the main one."""
@@ -214,13 +215,13 @@ class Wine:
     def open_chooser(self):
         self.focus(self.main)
         self.click(self.main, 8 + 2 + 214 + 37, 8 + 16 + 30 + 12)
-        browser = wait_for(lambda: self.named(BROWSER_TITLE), "the folder browser")[0]
+        browser = wait_for(self.browser, "the folder browser")[0]
         time.sleep(0.5)
         self.focus(browser)
         return browser
 
     def close_chooser(self):
-        wait_for(lambda: self.named(BROWSER_TITLE) is None, "the folder browser to close")
+        wait_for(lambda: self.browser() is None, "the folder browser to close")
         time.sleep(0.5)
 
     def choose_folder(self, path):
@@ -231,7 +232,12 @@ class Wine:
         for name in path.strip("/").split("/"):
             self.key("Right")
             time.sleep(1.2)  # lets the tree fill and the type-ahead forget the last name
-            self.x("xdotool", "type", "--delay", "60", name)
+            if name.isascii():
+                self.x("xdotool", "type", "--delay", "60", name)
+            else:
+                # xdotool's typing of other letters does not reach Wine's type-ahead; such
+                # a folder is made the only one in its parent and reached with Down.
+                self.key("Down")
         time.sleep(0.5)
         self.key("Return")
         self.close_chooser()
@@ -284,7 +290,8 @@ def capture(w, folder, lang, count):
 
 
 def new_folder(w, name):
-    folder = os.path.join(w.tmp, name)
+    """A folder of its own parent, so that it is the only child there."""
+    folder = os.path.join(tempfile.mkdtemp(prefix="c", dir=w.tmp), name)
     os.makedirs(folder)
     return folder
 
@@ -343,7 +350,20 @@ def case_capture_ru(w):
     folder = new_folder(w, "снимки")  # a non-ASCII folder: UTF-16 path all the way
     w.launch(lang)
     w.choose_folder(folder)
-    w.click_runp()
+    # Tab order diradd, selectdir, runp: Tab from the field and Space open the chooser,
+    # whose Cancel (Escape) leaves the folder as it was; two Tabs and Space switch capture on.
+    diradd = (8 + 2 + 14 + 40, 8 + 16 + 32 + 10)
+    w.focus(w.main)
+    w.click(w.main, *diradd)
+    w.key("Tab", "space")
+    browser = wait_for(w.browser, "the folder browser from the keyboard")
+    w.focus(browser[0])
+    w.key("Escape")
+    w.close_chooser()
+    w.focus(w.main)
+    w.click(w.main, *diradd)
+    w.key("Tab", "Tab", "space")
+    time.sleep(0.3)
     capture(w, folder, lang, 1)
     # Switched off from the button: Print writes nothing more.
     w.click_runp()
@@ -394,12 +414,28 @@ def case_second_failure(w):
     wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
 
 
+def case_exit_under_dialog(w):
+    failing_program(w, "gone3")
+    w.press_print(w.main)
+    wait_for(w.dialog, "the error dialog")
+    # "Выйти" from the tray while the dialog is open answers it with Cancel: exit code 0.
+    icon = wait_for(w.tray_icon, "the tray icon")
+    w.x("xdotool", "mousemove", str(icon[0] + icon[2] // 2), str(icon[1] + icon[3] // 2),
+        "click", "3")
+    menu = wait_for(w.menu, "the tray menu")
+    w.x("xdotool", "mousemove", str(menu[4] + menu[2] // 2), str(menu[5] + menu[3] - 8),
+        "click", "1")
+    check(w.exit_code() == 0, "exit code after Выйти under the dialog")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+
+
 CASES = {
     "window": case_window,
     "capture_en": case_capture_en,
     "capture_ru": case_capture_ru,
     "error_dialog": case_error_dialog,
     "second_failure": case_second_failure,
+    "exit_under_dialog": case_exit_under_dialog,
 }
 
 
@@ -416,9 +452,11 @@ def main():
                 traceback.print_exc()
                 print("FAILED %s: %s" % (name, error), flush=True)
                 failed.append(name)
-                w.x("import", "-window", "root", os.path.join(
-                    os.environ.get("GRABLET_E2E_SCREENSHOTS", w.tmp), name + ".png"),
-                    check_rc=False)
+                shots = os.environ.get("GRABLET_E2E_SCREENSHOTS")
+                if shots:
+                    os.makedirs(shots, exist_ok=True)
+                    w.x("import", "-window", "root", os.path.join(shots, name + ".png"),
+                        check_rc=False)
             finally:
                 w.stop_app()
     print("%d of %d cases passed" % (len(names) - len(failed), len(names)))
