@@ -296,7 +296,69 @@ def new_folder(w, name):
     return folder
 
 
+def pe_resources(path):
+    """Every resource of a PE file: {(type, name, language): bytes}; names are ints or
+    strings."""
+    with open(path, "rb") as f:
+        data = f.read()
+    u16 = lambda at: int.from_bytes(data[at:at + 2], "little")
+    u32 = lambda at: int.from_bytes(data[at:at + 4], "little")
+    pe = u32(0x3C)
+    check(data[pe:pe + 4] == b"PE\0\0", "no PE file")
+    sections, optional = u16(pe + 6), u16(pe + 20)
+    table = pe + 24 + optional
+    rsrc = next((table + 40 * i for i in range(sections)
+                 if data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") == b".rsrc"), None)
+    check(rsrc is not None, "no resource section")
+    rva, raw = u32(rsrc + 12), u32(rsrc + 20)
+
+    def entries(offset):
+        at = raw + offset
+        for i in range(u16(at + 12) + u16(at + 14)):
+            entry = at + 16 + 8 * i
+            name, target = u32(entry), u32(entry + 4)
+            if name & 0x80000000:
+                text = raw + (name & 0x7FFFFFFF)
+                name = data[text + 2:text + 2 + 2 * u16(text)].decode("utf-16-le")
+            yield name, target
+
+    found = {}
+    for kind, names in entries(0):
+        for name, languages in entries(names & 0x7FFFFFFF):
+            for language, leaf in entries(languages & 0x7FFFFFFF):
+                start = raw + u32(raw + leaf) - rva
+                found[(kind, name, language)] = data[start:start + u32(raw + leaf + 4)]
+    return found
+
+
 # --- cases ------------------------------------------------------------------------------
+def case_resources(w):
+    resources = pe_resources(w.exe)
+    by_type = lambda kind: {k[1]: v for k, v in resources.items() if k[0] == kind}
+    icon_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                            "resources")
+    # Icon group "MAINICON": one 32 x 32 24-bit image, the bytes of the shared icon file.
+    group = by_type(14).get("MAINICON")
+    check(group is not None, "no icon group MAINICON")
+    check(group[:6] == b"\0\0\1\0\1\0" and group[6:8] == bytes([32, 32])
+          and int.from_bytes(group[12:14], "little") == 24, "MAINICON is not one 32x32x24")
+    with open(os.path.join(icon_dir, "MAINICON.ico"), "rb") as f:
+        ico = f.read()
+    image_id = int.from_bytes(group[18:20], "little")
+    check(by_type(3).get(image_id) == ico[22:], "MAINICON's image is not MAINICON.ico's")
+    manifest = by_type(24).get(1, b"").decode()
+    check(re.search(r'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', manifest)
+          and 'level="asInvoker"' in manifest, "manifest: " + manifest)
+    version = next(iter(by_type(16).values()), b"")
+    fixed = version.find((0xFEEF04BD).to_bytes(4, "little"))
+    check(fixed > 0, "no version resource")
+    numbers = [int.from_bytes(version[fixed + o:fixed + o + 4], "little")
+               for o in (8, 12, 16, 20)]
+    check(numbers == [0x10000, 0, 0x10000, 0], "file/product version %s" % numbers)
+    check("040904E4".encode("utf-16-le") in version and b"\x09\x04\xe4\x04" in version,
+          "version resource is not U.S. English, code page 1252")
+
+
 def case_window(w):
     w.launch("en_US.UTF-8")
     main = [x for x in w.windows() if x[0] == w.main][0]
@@ -430,6 +492,7 @@ def case_exit_under_dialog(w):
 
 
 CASES = {
+    "resources": case_resources,
     "window": case_window,
     "capture_en": case_capture_en,
     "capture_ru": case_capture_ru,
