@@ -289,6 +289,15 @@ def capture(w, folder, lang, count):
     return newest
 
 
+def tray_colours(w, icon):
+    """The set of colours on the screen where the tray icon is docked."""
+    x, y, width, height = icon
+    pixels = subprocess.run(["import", "-window", "root", "-crop",
+                             "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8", "rgb:-"],
+                            env=w.env(), capture_output=True).stdout
+    return {tuple(pixels[i:i + 3]) for i in range(0, len(pixels) - 2, 3)}
+
+
 def new_folder(w, name):
     """A folder of its own parent, so that it is the only child there."""
     folder = os.path.join(tempfile.mkdtemp(prefix="c", dir=w.tmp), name)
@@ -371,7 +380,9 @@ def case_window(w):
     slist = [x for x in w.windows() if x[1] == LIST_TITLE]
     check(len(slist) == 1 and not slist[0][6], "the list window exists and stays hidden")
     check((slist[0][2], slist[0][3]) == (500, 390), "list window client %dx%d" % slist[0][2:4])
-    wait_for(w.tray_icon, "the tray icon")
+    icon = wait_for(w.tray_icon, "the tray icon")
+    check(wait_for(lambda: tray_colours(w, icon) >= {(95, 71, 194), (255, 255, 255)},
+                   "the icon's purple ground and white mark in the tray"), "tray picture")
     # The close box's message: the terminate request, exit code 0, icon gone.
     send_wm_delete(w.display, int(w.main, 16))
     check(w.exit_code() == 0, "exit code after close")
