@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs a Windows program under Wine for the tests: quiet, in the build's own prefix
+# (created on first use), with a persistent wineserver so that each run starts in about a
+# second instead of fifteen. An outer WINEPREFIX wins over the build's one.
+set -e
+export WINEPREFIX="${WINEPREFIX:-$GRABLET_WINEPREFIX}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+mkdir -p "$WINEPREFIX"
+# wineboot creates the prefix on first use and otherwise only makes sure the server and
+# Wine's background services run. Those outlive this call, so they must not inherit our
+# output: a test runner reading it would wait for them forever. Two runs starting at once
+# must not both initialise the prefix.
+flock -o "$WINEPREFIX" sh -c 'wineserver -p; wineboot -i' </dev/null >/dev/null 2>&1
+exec wine "$@"
