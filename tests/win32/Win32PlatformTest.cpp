@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ClockReading.h"
+#include "core/FileCreateError.h"
+#include "core/LoadLocaleFormats.h"
+#include "core/ScreenshotName.h"
+#include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32FileSink.h"
+#include "platform/win32/Win32KeyState.h"
+#include "platform/win32/Win32LocaleSource.h"
+
+namespace grablet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the Windows temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        path_ =
+            fs::temp_directory_path() / ("grablet-test-" + std::to_string(GetCurrentProcessId()) +
+                                         "-" + std::to_string(counter_++));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const fs::path& path() const { return path_; }
+    // UTF-8 with forward slashes, as the program keeps folder names.
+    [[nodiscard]] std::string str() const {
+        const auto u8 = path_.generic_u8string();
+        return {u8.begin(), u8.end()};
+    }
+    [[nodiscard]] std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(path_)) {
+            const auto u8 = e.path().filename().u8string();
+            names.emplace(u8.begin(), u8.end());
+        }
+        return names;
+    }
+
+private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t seed) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 31);
+    return b;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path FromUtf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+const std::string kStem = "16.12.2026-010203";
+
+TEST(Win32FileSinkTest, WritesTheBytesAndLeavesNoTemporary) {
+    TempDir dir;
+    Win32FileSink sink;
+    const auto bytes = Bytes(300000, 7);
+    const std::string path = sink.writeNew(dir.str(), kStem, bytes);
+    EXPECT_EQ(path, dir.str() + "/" + kStem + ".jpg");
+    EXPECT_EQ(ReadAll(FromUtf8(path)), bytes);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{kStem + ".jpg"}));
+    EXPECT_EQ(GetFileAttributesW(FromUtf8(path).c_str()) & FILE_ATTRIBUTE_TEMPORARY, 0u);
+}
+
+TEST(Win32FileSinkTest, TakenNamesGetTheNextFreeSuffixAndStayUntouched) {
+    TempDir dir;
+    Win32FileSink sink;
+    std::ofstream(dir.path() / (kStem + ".jpg"), std::ios::binary) << "old";
+    std::ofstream(dir.path() / (kStem + "-3.jpg"), std::ios::binary) << "old3";
+    const std::string second = sink.writeNew(dir.str(), kStem, Bytes(10, 1));
+    const std::string fourth = sink.writeNew(dir.str(), kStem, Bytes(10, 2));
+    EXPECT_EQ(second, dir.str() + "/" + kStem + "-2.jpg");
+    EXPECT_EQ(fourth, dir.str() + "/" + kStem + "-4.jpg");
+    EXPECT_EQ(ReadAll(dir.path() / (kStem + ".jpg")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadAll(dir.path() / (kStem + "-3.jpg")).size(), 4u);
+    EXPECT_EQ(ReadAll(FromUtf8(fourth)), Bytes(10, 2));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{kStem + ".jpg", kStem + "-2.jpg",
+                                                    kStem + "-3.jpg", kStem + "-4.jpg"}));
+}
+
+TEST(Win32FileSinkTest, NonAsciiFolderAndEmptyFile) {
+    TempDir dir;
+    const std::string folder = dir.str() + "/\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBA\xD0\xB8";
+    fs::create_directory(FromUtf8(folder));
+    Win32FileSink sink;
+    const std::string path = sink.writeNew(folder, kStem, {});
+    EXPECT_EQ(path, folder + "/" + kStem + ".jpg");
+    EXPECT_TRUE(fs::exists(FromUtf8(path)));
+    EXPECT_EQ(fs::file_size(FromUtf8(path)), 0u);
+}
+
+TEST(Win32FileSinkTest, MissingFolderIsACreateErrorNamingTheFile) {
+    TempDir dir;
+    Win32FileSink sink;
+    const std::string missing = dir.str() + "/gone";
+    try {
+        (void)sink.writeNew(missing, kStem, Bytes(10, 1));
+        FAIL() << "no error";
+    } catch (const FileCreateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to create file \"" + missing + "/" + kStem + ".jpg\"");
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+struct KeyCase {
+    short value;
+    bool down;
+};
+
+class Win32KeyStateTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(Win32KeyStateTest, OnlyZeroAndOneMeanUp) {
+    EXPECT_EQ(Win32KeyState::IsDown(GetParam().value), GetParam().down);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Win32KeyStateTest,
+                         ::testing::Values(KeyCase{0, false}, KeyCase{1, false}, KeyCase{2, true},
+                                           KeyCase{-128, true}, KeyCase{-127, true},
+                                           KeyCase{static_cast<short>(0x8000), true},
+                                           KeyCase{static_cast<short>(0x8001), true}));
+
+TEST(Win32KeyStateTest, UnarmedIsNeverDownAndPollsOnlyWhenArmed) {
+    Win32KeyState key;
+    EXPECT_FALSE(key.printDown());
+    EXPECT_EQ(key.source(), KeySource::Lost);
+    key.arm();
+    EXPECT_EQ(key.source(), KeySource::Polling);
+    EXPECT_EQ(key.eventFd(), -1);
+    // Nobody presses Print in a test run.
+    EXPECT_FALSE(key.printDown());
+    key.disarm();
+    EXPECT_EQ(key.source(), KeySource::Lost);
+}
+
+TEST(Win32ClockTest, MatchesGetLocalTime) {
+    const Win32Clock clock;
+    SYSTEMTIME before{};
+    GetLocalTime(&before);
+    const ClockReading r = clock.now();
+    EXPECT_EQ(r.year, before.wYear);
+    EXPECT_EQ(r.month, before.wMonth);
+    EXPECT_EQ(r.dayOfWeek, before.wDayOfWeek + 1);
+    EXPECT_GE(r.dayOfWeek, 1);
+    EXPECT_LE(r.dayOfWeek, 7);
+}
+
+// A clock pinned to Wednesday 16 December 2026, 09:05:07.
+class PinnedClock : public Clock {
+public:
+    [[nodiscard]] ClockReading now() const override { return {2026, 12, 16, 4, 9, 5, 7, 0}; }
+};
+
+struct LocaleExpectation {
+    std::string language;  // GRABLET_EXPECTED_LOCALE
+    LCID lcid;
+    std::string shortDate;
+    std::string leadingZero;
+    std::string stem;
+    std::string sunday;
+    std::string january;
+};
+
+// The locale of the Wine process comes from LC_ALL/LANG; CTest runs this binary once per
+// locale and says which one through GRABLET_EXPECTED_LOCALE.
+TEST(Win32LocaleSourceTest, ItemsAndScreenshotNameOfTheProcessLocale) {
+    const char* expected = std::getenv("GRABLET_EXPECTED_LOCALE");
+    if (expected == nullptr) GTEST_SKIP() << "GRABLET_EXPECTED_LOCALE not set";
+    const std::vector<LocaleExpectation> table{
+        {"ru", 0x0419, "dd.MM.yyyy", "1", "16.12.2026-090507",
+         "\xD0\xB2\xD0\xBE\xD1\x81\xD0\xBA\xD1\x80\xD0\xB5\xD1\x81\xD0\xB5\xD0\xBD\xD1\x8C\xD0\xB5",
+         "\xD1\x8F\xD0\xBD\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C"},
+        {"en", 0x0409, "M/d/yyyy", "0", "12162026-90507", "Sunday", "January"},
+    };
+    const LocaleExpectation* e = nullptr;
+    for (const auto& row : table) {
+        if (row.language == expected) e = &row;
+    }
+    ASSERT_NE(e, nullptr) << expected;
+    ASSERT_EQ(LANGIDFROMLCID(GetThreadLocale()), LANGIDFROMLCID(e->lcid));
+
+    const Win32LocaleSource source;
+    EXPECT_EQ(source.read(LocaleItem::ShortDateFormat), e->shortDate);
+    EXPECT_EQ(source.read(LocaleItem::HourLeadingZero), e->leadingZero);
+    EXPECT_EQ(source.read(LocaleItem::TimeSeparator), ":");
+    EXPECT_EQ(source.read(LocaleItem::LongDayName, 0), e->sunday);
+    EXPECT_EQ(source.read(LocaleItem::LongMonthName, 0), e->january);
+    EXPECT_EQ(source.read(LocaleItem::LongMonthName, 12), std::nullopt);
+    EXPECT_EQ(source.read(LocaleItem::ShortDayName, 7), std::nullopt);
+
+    const LocaleFormats formats = LoadLocaleFormats(source);
+    EXPECT_EQ(ScreenshotName(PinnedClock(), formats), e->stem);
+}
+
+// Every name item against the wide-character API, which needs no code page: checks both the
+// index mapping (Windows counts days from Monday) and the ANSI to UTF-8 conversion.
+TEST(Win32LocaleSourceTest, NamesMatchTheWideApiFromSunday) {
+    const auto wide = [](LCTYPE type) {
+        wchar_t text[256] = {};
+        const int n = GetLocaleInfoW(GetThreadLocale(), type, text, 256);
+        std::string utf8(static_cast<std::size_t>(n) * 4, '\0');
+        const int m = WideCharToMultiByte(CP_UTF8, 0, text, n - 1, utf8.data(),
+                                          static_cast<int>(utf8.size()), nullptr, nullptr);
+        utf8.resize(static_cast<std::size_t>(m));
+        return utf8;
+    };
+    const Win32LocaleSource source;
+    const LCTYPE longDays[7] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2,
+                                LOCALE_SDAYNAME3, LOCALE_SDAYNAME4, LOCALE_SDAYNAME5,
+                                LOCALE_SDAYNAME6};
+    const LCTYPE shortDays[7] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1,
+                                 LOCALE_SABBREVDAYNAME2, LOCALE_SABBREVDAYNAME3,
+                                 LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
+                                 LOCALE_SABBREVDAYNAME6};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(source.read(LocaleItem::LongDayName, i), wide(longDays[i])) << i;
+        EXPECT_EQ(source.read(LocaleItem::ShortDayName, i), wide(shortDays[i])) << i;
+    }
+    for (std::size_t i = 0; i < 12; ++i) {
+        const auto offset = static_cast<LCTYPE>(i);
+        EXPECT_EQ(source.read(LocaleItem::LongMonthName, i), wide(LOCALE_SMONTHNAME1 + offset))
+            << i;
+        EXPECT_EQ(source.read(LocaleItem::ShortMonthName, i),
+                  wide(LOCALE_SABBREVMONTHNAME1 + offset))
+            << i;
+    }
+    EXPECT_EQ(source.read(LocaleItem::AmText), wide(LOCALE_S1159));
+    EXPECT_EQ(source.read(LocaleItem::PmText), wide(LOCALE_S2359));
+    // Not the long date: Wine's Russian one holds a narrow no-break space, which the ANSI
+    // call turns into "?" as Windows does.
+    EXPECT_EQ(source.read(LocaleItem::DateSeparator), wide(LOCALE_SDATE));
+}
+
+}  // namespace
+}  // namespace grablet
