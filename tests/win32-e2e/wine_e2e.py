@@ -5,7 +5,20 @@ ended with `wineserver -k`, which touches that prefix only.
 
 Under Wine the Print key's state is only seen by a thread whose window has the keyboard
 focus, so the main window (or the dialog in front of it) is focused before each press.
-Child controls are no X windows under Wine: they are reached at their client coordinates."""
+Child controls are no X windows under Wine: they are reached at their client coordinates.
+
+Not checked here, and why:
+- the texts inside windows (captions of buttons and menu items, the error dialog's message):
+  under Wine they are drawn into the top-level X window, not readable through X; the texts
+  come from core/Texts.h and core/ErrorMessage (unit-tested), and the menu is opened and
+  used by position;
+- exit code 217: only an exception outside the message loop (a window that cannot be
+  created) gives it, and nothing from outside can cause one;
+- the taskbar entry, minimize and the frame: no window manager or taskbar runs on Xvfb, so
+  Wine draws no frame and the X window is the client area alone;
+- the one-second pause and a held key's one file a second: only timing could show them, and
+  Wine's late key-up (see capture()) blurs the count;
+- an icon refused by the shell: Wine's tray always accepts while a tray host runs."""
 import os
 import re
 import shutil
