@@ -17,9 +17,12 @@ if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-s
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends cmake ninja-build g++-mingw-w64-x86-64-posix \
-  nasm wine wine64 googletest dpkg-dev libjpeg62-turbo-dev xvfb xauth x11-utils \
-  imagemagick python3 zip >/dev/null
+# g++ and libjpeg62-turbo-dev build the Linux side of the JPEG byte comparison; locales
+# holds the locale sources the ru_RU/en_US tests compile; the X tools serve the end-to-end
+# test.
+apt-get install -y -qq --no-install-recommends cmake ninja-build g++ g++-mingw-w64-x86-64-posix \
+  nasm wine wine64 googletest dpkg-dev libjpeg62-turbo-dev libjpeg-turbo-progs locales xvfb \
+  xauth x11-utils xdotool trayer imagemagick python3 zip unzip >/dev/null
 
 prefix=$("$repo/scripts/build-windows-deps.sh" | tail -1)
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev \
@@ -28,3 +31,7 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev \
 cmake --build "$build" -j"$(nproc)"
 # Tests must not depend on a display of the caller's; those that need one start Xvfb.
 env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j1
+
+if [ -x "$repo/tests/win32-e2e/run.sh" ]; then
+  env -u DISPLAY "$repo/tests/win32-e2e/run.sh" "$build/win32/grablet.exe"
+fi

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Builds the Windows release archive dist/grablet-windows.zip: grablet.exe (static, no
+# DLLs needed) and README.txt. Cross-builds first with scripts/test-windows.sh's settings
+# but runs no tests; the toolchain must be installed (scripts/test-windows.sh does that).
+#   GRABLET_WIN_BUILD, GRABLET_WIN_DEPS as for scripts/test-windows.sh
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${GRABLET_WIN_BUILD:-$repo/build-win}
+export GRABLET_WIN_DEPS=${GRABLET_WIN_DEPS:-$repo/build-win-deps}
+prefix=$("$repo/scripts/build-windows-deps.sh" | tail -1)
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DGRABLET_WIN_PREFIX="$prefix" \
+  >/dev/null
+cmake --build "$build" -j"$(nproc)" --target grablet
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/grablet"
+x86_64-w64-mingw32-strip -o "$stage/grablet/grablet.exe" "$build/win32/grablet.exe"
+version=$(sed -n 's/^project(grablet VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+sed 's/$/\r/' >"$stage/grablet/README.txt" <<TEXT
+Grablet $version for Windows
+
+While capture is switched on, pressing Print Screen saves the whole primary display
+as a JPEG file (baseline, quality 75) named after the local date and time, in a folder
+you chose. No installation: grablet.exe needs no other files.
+
+1. Start grablet.exe, press "Выбрать" and pick the folder for the screenshots.
+2. Press "Запустить" (or choose it in the tray icon's menu, right mouse button).
+3. Press Print Screen. Each press writes one file such as 07.03.2026-210504.jpg (the
+   date in your short date format with "/" removed, "-", the time with ":" removed);
+   holding the key writes one file a second.
+4. "Остановить" switches capture off; "Выйти" in the tray menu ends the program.
+
+A file that already exists is never replaced: a second screenshot within the same
+second gets -2, -3, ... appended to its name. If a screenshot cannot be saved, a
+dialog says why: "OK" carries on, "Cancel" quits.
+TEXT
+mkdir -p "$repo/dist"
+rm -f "$repo/dist/grablet-windows.zip"
+(cd "$stage/grablet" && zip -q -X "$repo/dist/grablet-windows.zip" grablet.exe README.txt)
+unzip -l "$repo/dist/grablet-windows.zip"
