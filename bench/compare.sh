@@ -8,9 +8,9 @@ program="${1:-$here/../build/app/grablet}"
 runs="${2:-12}"
 ours=()
 for size in 1920x1080 3840x2160; do
-  line=$(python3 "$here/latency.py" --program "$program" --size "$size" --presses 20 | head -1)
-  echo "$line" >&2
-  p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
-  ours+=(--ours "$size=$p50")
+  out=$(python3 "$here/latency.py" --program "$program" --size "$size" --presses 20)
+  echo "$out" >&2
+  read -r _ _ p50 bytes rss < <(grep '^ours ' <<<"$out")
+  ours+=(--ours "$size=$p50:$bytes:$rss")
 done
 python3 "$here/peers.py" --runs "$runs" "${ours[@]}"

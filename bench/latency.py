@@ -85,13 +85,14 @@ def main():
         libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MOVED_TO)
         dpy = x11.XOpenDisplay(s.display.encode())
         keycode = x11.XKeysymToKeycode(dpy, XK_Print)
-        latencies = []
+        latencies, first_bytes = [], 0
         for _ in range(args.presses):
             start = time.perf_counter()
             xtst.XTestFakeKeyEvent(dpy, keycode, 1, 0)
             x11.XFlush(dpy)
-            done, _name = wait_new_file(fd)
+            done, name = wait_new_file(fd)
             latencies.append((done - start) * 1000)
+            first_bytes = first_bytes or os.path.getsize(os.path.join(folder, name))
             xtst.XTestFakeKeyEvent(dpy, keycode, 0, 0)
             x11.XFlush(dpy)
             time.sleep(1.15)  # the one-second pause after each capture
@@ -103,8 +104,10 @@ def main():
     p90 = latencies[max(0, int(round(0.9 * len(latencies))) - 1)]
     print(f"{args.size}: key-down to file complete over {len(latencies)} presses: "
           f"p50 {statistics.median(latencies):.1f} ms, p90 {p90:.1f} ms, "
-          f"min {latencies[0]:.1f} ms, max {latencies[-1]:.1f} ms; files {files}")
+          f"min {latencies[0]:.1f} ms, max {latencies[-1]:.1f} ms; files {files}, "
+          f"first file {first_bytes} bytes")
     print(f"peak RSS: {rss_start:.1f} MB after start, {rss_end:.1f} MB after the captures")
+    print(f"ours {args.size} {statistics.median(latencies):.1f} {first_bytes} {rss_end:.1f}")
     return 0
 
 

@@ -124,12 +124,24 @@ def main():
     ap.add_argument("--runs", type=int, default=12)
     ap.add_argument("--sizes", nargs="+", default=SIZES)
     ap.add_argument("--ours", action="append", default=[],
-                    help="SIZE=MS: our key-down to file-complete median at that size")
+                    help="SIZE=MS[:BYTES:RSS_MB]: our key-down to file-complete median at "
+                         "that size, and optionally our file's size and peak RSS")
     args = ap.parse_args()
-    ours = dict(item.split("=") for item in args.ours)
+    ours, ours_row = {}, {}
+    for item in args.ours:
+        size, figures = item.split("=")
+        parts = figures.split(":")
+        ours[size] = parts[0]
+        if len(parts) == 3:
+            ours_row[size] = parts
 
     rows = []
     for size in args.sizes:
+        if size in ours_row:
+            ms, size_b, rss = ours_row[size]
+            rows.append(("grablet (resident; key-down to file)", size, f"{float(ms):.1f}", "1.0x",
+                         size_b, f"{float(rss):.1f} MB", "75", "baseline, 2x2/1x1/1x1, "
+                         "standard Huffman; fdatasync before the file appears"))
         xvfb, display = start_xvfb(size)
         work = tempfile.mkdtemp(prefix="grablet-peers-")
         try:
