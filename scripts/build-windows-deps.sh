@@ -26,7 +26,7 @@ if [ ! -f "$deps/libjpeg-turbo.stamp" ]; then
     dpkg-source -x --no-check ./*.dsc tree >/dev/null)
   # Debian's own patches are applied by dpkg-source, so this is the code the Linux build runs.
   # -fexceptions: the encoder throws from libjpeg's error callback through libjpeg's frames.
-  cmake -S "$src/tree" -B "$deps/libjpeg-build" -G Ninja \
+  cmake -S "$src/tree" -B "$deps/libjpeg-build" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="-fexceptions" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
