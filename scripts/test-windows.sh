@@ -29,6 +29,8 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DGRABLET_WIN_PREFIX="$prefix" \
   >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# The tests keep a Wine server running in the build's prefix to start faster; end it on exit.
+trap 'WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true' EXIT
 # Tests must not depend on a display of the caller's; those that need one start Xvfb.
 env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j1
 
