@@ -18,7 +18,9 @@ Not checked here, and why:
   Wine draws no frame and the X window is the client area alone;
 - the one-second pause and a held key's one file a second: only timing could show them, and
   Wine's late key-up (see capture()) blurs the count;
-- an icon refused by the shell: Wine's tray always accepts while a tray host runs."""
+- an icon refused by the shell: Wine's tray always accepts while a tray host runs;
+- the chooser's preselection of the folder last confirmed: Wine's browser, handed the path
+  at BFFM_INITIALIZED, often ends at the drive root Z:\ instead of the folder."""
 import os
 import re
 import shutil
@@ -425,10 +427,9 @@ def case_capture_en(w):
     no_capture(w, folder)
     w.click_runp()
     capture(w, folder, lang)
-    # The chooser preselects the folder last confirmed: confirming at once keeps it.
-    w.open_chooser()
-    w.key("Return")
-    w.close_chooser()
+    # A second press, a second file. (The chooser's preselection of the folder last
+    # confirmed is not checked: Wine's browser often stops on its way there, at the drive
+    # root Z:\, so confirming at once would test Wine rather than the program.)
     capture(w, folder, lang)
     # Tray menu: not on the right press, on the release; "Выйти" ends with 0.
     icon = wait_for(w.tray_icon, "the tray icon")
