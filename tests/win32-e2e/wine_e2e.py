@@ -299,7 +299,9 @@ def capture(w, folder, lang):
     w.press_print(w.main)
     wait_for(lambda: set(os.listdir(folder)) - before, "a screenshot in " + folder,
              timeout=15)
-    time.sleep(1.5)
+    # Past the pause of a possible second file too: a press that falls entirely inside a
+    # pause is not seen (the key is up again when the ticks resume), under Windows as well.
+    time.sleep(2.5)
     end = time.time()
     new = sorted(set(os.listdir(folder)) - before)
     check(len(new) <= 2, "one press gave %s" % new)
