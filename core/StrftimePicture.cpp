@@ -20,14 +20,14 @@ constexpr std::size_t kMaxStepsTotal = 4096;
 
 struct Token {
     bool conversion = false;
-    char spec = 0;
+    char specifier = 0;
     char flag = 0;  // '-', '_' or '0' when given
     std::string literal;
 };
 
 bool IsDateField(const Token& t) {
     if (!t.conversion) return false;
-    switch (t.spec) {
+    switch (t.specifier) {
         case 'd':
         case 'e':
         case 'm':
@@ -42,7 +42,8 @@ bool IsDateField(const Token& t) {
 }
 
 bool IsHourField(const Token& t) {
-    return t.conversion && (t.spec == 'H' || t.spec == 'I' || t.spec == 'k' || t.spec == 'l');
+    return t.conversion &&
+           (t.specifier == 'H' || t.specifier == 'I' || t.specifier == 'k' || t.specifier == 'l');
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -76,9 +77,9 @@ public:
                 literal(format.substr(pos));
                 return;
             }
-            const char spec = format[p];
+            const char specifier = format[p];
             pos = p + 1;
-            switch (spec) {
+            switch (specifier) {
                 case '%':
                     literal("%");
                     break;
@@ -118,7 +119,7 @@ public:
                     tokens_.push_back(Token{true, 'b', flag, {}});
                     break;
                 default:
-                    tokens_.push_back(Token{true, spec, flag, {}});
+                    tokens_.push_back(Token{true, specifier, flag, {}});
                     break;
             }
         }
@@ -214,7 +215,7 @@ void Write(const Token& t, PictureWriter& writer) {
         return;
     }
     const std::size_t padded = Unpadded(t) ? 1 : 2;
-    switch (t.spec) {
+    switch (t.specifier) {
         case 'd':
             writer.element('d', padded);
             break;
@@ -292,10 +293,10 @@ StrftimePicture::StrftimePicture(std::string_view format, const Expansions& expa
         const Token& hour = tokens[i];
         if (!IsHourField(hour)) continue;
         const bool zeroPadded =
-            (hour.spec == 'H' || hour.spec == 'I') ? !Unpadded(hour) : hour.flag == '0';
+            (hour.specifier == 'H' || hour.specifier == 'I') ? !Unpadded(hour) : hour.flag == '0';
         hourLeadingZero_ = std::string(1, zeroPadded ? '1' : '0');
         const auto isMinute = [&](std::size_t j) {
-            return j < tokens.size() && tokens[j].conversion && tokens[j].spec == 'M';
+            return j < tokens.size() && tokens[j].conversion && tokens[j].specifier == 'M';
         };
         if (isMinute(i + 1)) {
             timeSeparator_ = std::string();
