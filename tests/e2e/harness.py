@@ -37,6 +37,19 @@ def wait_for(probe, what, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
+def run_tool(env, *args, check_rc=True):
+    """Runs an X tool (xdotool, xwininfo, ...) and returns its output."""
+    result = subprocess.run(list(args), env=env, capture_output=True, text=True)
+    if check_rc and result.returncode != 0:
+        raise Failure("%s failed: %s" % (" ".join(args), result.stderr.strip()))
+    return result.stdout
+
+
+# One child of the root in `xwininfo -root -children`: id, name, width, height, x, y.
+ROOT_CHILD = re.compile(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)'
+                        r'\+(-?\d+)\+(-?\d+)')
+
+
 class Session:
     """One Xvfb + trayer + program. Use as a context manager."""
 
@@ -143,10 +156,7 @@ class Session:
 
     # --- looking at the screen -------------------------------------------------------
     def x(self, *args, check_rc=True):
-        result = subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
-        if check_rc and result.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.strip()))
-        return result.stdout
+        return run_tool(self.env(), *args, check_rc=check_rc)
 
     def tree(self):
         return self.x("xwininfo", "-root", "-tree")
@@ -155,7 +165,7 @@ class Session:
         """Mapped children of the root: list of (id, name, width, height, x, y)."""
         found = []
         for line in self.x("xwininfo", "-root", "-children").splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            m = ROOT_CHILD.match(line)
             if not m:
                 continue
             wid = m.group(1)

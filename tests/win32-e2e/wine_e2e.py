@@ -31,7 +31,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import Failure, check, send_wm_delete, wait_for  # noqa: E402
+from harness import ROOT_CHILD, Failure, check, run_tool, send_wm_delete, wait_for  # noqa: E402
 
 MAIN_TITLE = "Grablet 1.0"
 LIST_TITLE = "Список скриншотов"
@@ -142,10 +142,7 @@ class Wine:
 
     # --- looking at the screen -------------------------------------------------------
     def x(self, *args, check_rc=True):
-        result = subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
-        if check_rc and result.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.strip()))
-        return result.stdout
+        return run_tool(self.env(), *args, check_rc=check_rc)
 
     def tree(self):
         return self.x("xwininfo", "-root", "-tree")
@@ -156,8 +153,7 @@ class Wine:
         for line in self.x("xwininfo", "-root", "-children").splitlines():
             if EXE_CLASS not in line:
                 continue
-            m = re.match(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)'
-                         r'\+(-?\d+)\+(-?\d+)', line)
+            m = ROOT_CHILD.match(line)
             if not m:
                 continue
             state = self.x("xwininfo", "-id", m.group(1), check_rc=False)
