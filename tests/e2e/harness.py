@@ -45,6 +45,18 @@ def run_tool(env, *args, check_rc=True):
     return result.stdout
 
 
+def stop_processes(procs):
+    """Stops the helpers started for a session (X server, tray host), newest first."""
+    for proc in reversed(procs):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+
 # One child of the root in `xwininfo -root -children`: id, name, width, height, x, y.
 ROOT_CHILD = re.compile(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)'
                         r'\+(-?\d+)\+(-?\d+)')
@@ -93,14 +105,7 @@ class Session:
         if self.app is not None and self.app.poll() is None:
             self.app.kill()
             self.app.wait()
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        stop_processes(self.procs)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False
 

@@ -31,7 +31,8 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import ROOT_CHILD, Failure, check, run_tool, send_wm_delete, wait_for  # noqa: E402
+from harness import (ROOT_CHILD, Failure, check, run_tool, send_wm_delete,  # noqa: E402
+                     stop_processes, wait_for)
 
 MAIN_TITLE = "Grablet 1.0"
 LIST_TITLE = "Список скриншотов"
@@ -78,14 +79,7 @@ class Wine:
     def __exit__(self, *exc):
         self.stop_app()
         self.wine_tool("wineserver", "-k")
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        stop_processes(self.procs)
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False
 
