@@ -4,7 +4,7 @@
 #   bench/compare.sh [PROGRAM] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-program="${1:-$here/../build/app/grablet}"
+program="${1:-$here/../build/shell/qt/grablet}"
 runs="${2:-12}"
 ours=()
 for size in 1920x1080 3840x2160; do

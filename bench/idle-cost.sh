@@ -4,7 +4,7 @@
 # over DURATION seconds each. Runs the real program on an Xvfb of its own.
 #   bench/idle-cost.sh [path/to/grablet] [seconds]
 set -euo pipefail
-bin=${1:-$(dirname "$0")/../build/app/grablet}
+bin=${1:-$(dirname "$0")/../build/shell/qt/grablet}
 duration=${2:-60}
 [ -x "$bin" ] || { echo "no program at $bin (build it first)" >&2; exit 2; }
 

@@ -7,7 +7,7 @@ the key event leaving this process to the finished file appearing in the folder 
 the program publishes a file only once it is complete). Prints p50/p90, and the program's
 peak RSS after start and after the captures.
 
-  bench/latency.py [--program build/app/grablet] [--size 1920x1080] [--presses 20]
+  bench/latency.py [--program build/shell/qt/grablet] [--size 1920x1080] [--presses 20]
 """
 
 import argparse

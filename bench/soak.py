@@ -6,7 +6,7 @@ with djpeg (a complete, decodable JPEG) and then deletes it so the disk stays sm
 by itself after --minutes and prints the samples; exits non-zero if a file was not a
 valid JPEG or the program died.
 
-  bench/soak.py [--program build/app/grablet] [--minutes 60]
+  bench/soak.py [--program build/shell/qt/grablet] [--minutes 60]
 """
 
 import argparse

@@ -4,7 +4,7 @@
 #   scripts/e2e-figures.sh [PROGRAM] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-program="${1:-$here/build/app/grablet}"
+program="${1:-$here/build/shell/qt/grablet}"
 runs="${2:-10}"
 exec python3 - "$here/tests/e2e" "$program" "$runs" <<'PY'
 import ctypes, os, statistics, sys, time

@@ -16,7 +16,7 @@ cmake --build "$build" -j"$(nproc)" --target grablet
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/grablet"
-x86_64-w64-mingw32-strip -o "$stage/grablet/grablet.exe" "$build/win32/grablet.exe"
+x86_64-w64-mingw32-strip -o "$stage/grablet/grablet.exe" "$build/shell/win32/grablet.exe"
 version=$(sed -n 's/^project(grablet VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
 sed 's/$/\r/' >"$stage/grablet/README.txt" <<TEXT
 Grablet $version for Windows

@@ -35,5 +35,5 @@ trap 'WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true' EXIT
 env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j1
 
 if [ -x "$repo/tests/win32-e2e/run.sh" ]; then
-  env -u DISPLAY "$repo/tests/win32-e2e/run.sh" "$build/win32/grablet.exe"
+  env -u DISPLAY "$repo/tests/win32-e2e/run.sh" "$build/shell/win32/grablet.exe"
 fi

@@ -1,4 +1,4 @@
-#include "win32/Win32Application.h"
+#include "shell/win32/Win32Application.h"
 
 #include <commctrl.h>
 #include <ole2.h>
@@ -7,8 +7,8 @@
 
 #include "core/ErrorMessage.h"
 #include "core/Texts.h"
-#include "win32/WideText.h"
-#include "win32/WindowProcedure.h"
+#include "platform/win32/WideText.h"
+#include "shell/win32/WindowProcedure.h"
 
 namespace grablet {
 

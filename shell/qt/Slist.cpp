@@ -1,4 +1,4 @@
-#include "app/Slist.h"
+#include "shell/qt/Slist.h"
 
 #include <QFrame>
 #include <QPalette>

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/ErrorDialogText.h"
+#include "shell/qt/ErrorDialogText.h"
 
 namespace grablet {
 namespace {

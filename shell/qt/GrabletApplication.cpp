@@ -1,4 +1,4 @@
-#include "app/GrabletApplication.h"
+#include "shell/qt/GrabletApplication.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/ErrorDialogText.h"
+#include "shell/qt/ErrorDialogText.h"
 #include "core/Texts.h"
 
 namespace grablet {

@@ -1,4 +1,4 @@
-#include "ui/XEmbedTrayIcon.h"
+#include "shell/qt/XEmbedTrayIcon.h"
 
 #include <QMenu>
 #include <QSocketNotifier>

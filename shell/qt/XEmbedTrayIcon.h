@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QObject>
 
-#include "ui/TrayIcon.h"
+#include "shell/qt/TrayIcon.h"
 
 class QSocketNotifier;
 

@@ -1,4 +1,4 @@
-#include "app/ErrorDialogText.h"
+#include "shell/qt/ErrorDialogText.h"
 
 namespace grablet {
 

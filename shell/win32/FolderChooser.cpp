@@ -1,10 +1,10 @@
-#include "win32/FolderChooser.h"
+#include "shell/win32/FolderChooser.h"
 
 #include <objbase.h>
 #include <shlobj.h>
 
 #include "core/Texts.h"
-#include "win32/WideText.h"
+#include "platform/win32/WideText.h"
 
 namespace grablet {
 

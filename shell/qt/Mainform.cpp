@@ -1,4 +1,4 @@
-#include "ui/Mainform.h"
+#include "shell/qt/Mainform.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -15,8 +15,8 @@
 #include <QScreen>
 
 #include "core/Texts.h"
-#include "ui/CaptureController.h"
-#include "ui/TrayIcon.h"
+#include "shell/qt/CaptureController.h"
+#include "shell/qt/TrayIcon.h"
 
 namespace grablet {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/CaptureSwitch.h"
-#include "win32/FolderChooser.h"
-#include "win32/TrayIcon.h"
+#include "shell/win32/FolderChooser.h"
+#include "shell/win32/TrayIcon.h"
 
 namespace grablet {
 

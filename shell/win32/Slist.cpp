@@ -1,10 +1,10 @@
-#include "win32/Slist.h"
+#include "shell/win32/Slist.h"
 
 #include <stdexcept>
 
 #include "core/Texts.h"
-#include "win32/WideText.h"
-#include "win32/WindowProcedure.h"
+#include "platform/win32/WideText.h"
+#include "shell/win32/WindowProcedure.h"
 
 namespace grablet {
 

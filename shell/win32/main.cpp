@@ -13,9 +13,9 @@
 #include "platform/win32/Win32FileSink.h"
 #include "platform/win32/Win32KeyState.h"
 #include "platform/win32/Win32LocaleSource.h"
-#include "win32/Mainform.h"
-#include "win32/Slist.h"
-#include "win32/Win32Application.h"
+#include "shell/win32/Mainform.h"
+#include "shell/win32/Slist.h"
+#include "shell/win32/Win32Application.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace grablet;

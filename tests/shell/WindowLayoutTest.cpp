@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Slist.h"
+#include "shell/qt/Slist.h"
 #include "core/Clock.h"
 #include "core/FileSink.h"
 #include "core/KeyState.h"
 #include "core/ScreenSource.h"
 #include "core/ScreenshotSaver.h"
-#include "ui/CaptureController.h"
-#include "ui/Mainform.h"
-#include "ui/TrayIcon.h"
+#include "shell/qt/CaptureController.h"
+#include "shell/qt/Mainform.h"
+#include "shell/qt/TrayIcon.h"
 
 namespace grablet {
 namespace {

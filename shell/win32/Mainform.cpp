@@ -1,12 +1,12 @@
-#include "win32/Mainform.h"
+#include "shell/win32/Mainform.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "core/Texts.h"
-#include "win32/WideText.h"
-#include "win32/Win32Application.h"
-#include "win32/WindowProcedure.h"
+#include "platform/win32/WideText.h"
+#include "shell/win32/Win32Application.h"
+#include "shell/win32/WindowProcedure.h"
 
 namespace grablet {
 

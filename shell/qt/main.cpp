@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "app/GrabletApplication.h"
-#include "app/Slist.h"
+#include "shell/qt/GrabletApplication.h"
+#include "shell/qt/Slist.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
 #include "platform/posix/AtomicFileSink.h"
@@ -21,9 +21,9 @@
 #include "platform/x11/TrayDock.h"
 #include "platform/x11/XInputKeyState.h"
 #include "platform/x11/XcbScreenSource.h"
-#include "ui/CaptureController.h"
-#include "ui/Mainform.h"
-#include "ui/XEmbedTrayIcon.h"
+#include "shell/qt/CaptureController.h"
+#include "shell/qt/Mainform.h"
+#include "shell/qt/XEmbedTrayIcon.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "win32/TrayIcon.h"
+#include "shell/win32/TrayIcon.h"
 
 #include <shellapi.h>
 
 #include <string>
 
 #include "core/Texts.h"
-#include "win32/WideText.h"
-#include "win32/WindowProcedure.h"
+#include "platform/win32/WideText.h"
+#include "shell/win32/WindowProcedure.h"
 
 namespace grablet {
 

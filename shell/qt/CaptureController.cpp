@@ -1,4 +1,4 @@
-#include "ui/CaptureController.h"
+#include "shell/qt/CaptureController.h"
 
 #include <QSocketNotifier>
 #include <QtGlobal>
