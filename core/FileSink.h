@@ -6,19 +6,36 @@
 
 namespace grablet {
 
-// Puts bytes into a new file, never replacing an existing one and never leaving a
-// partial file behind.
+// The platform's file output, one file at a time: the bytes go into a temporary in the
+// target folder first, and only a complete temporary is given a name, never replacing an
+// existing file. Which names to try, and what the user is told when none can be had, is
+// ScreenshotFileWriter's business.
 class FileSink {
 public:
+    enum class Status {
+        Done,
+        NameTaken,     // publish(): a file (or link) of that name exists; the temporary stays
+        CreateFailed,  // the folder or the file cannot be created there
+        WriteFailed,   // the bytes cannot all be stored
+    };
+
     virtual ~FileSink() = default;
-    // Writes `bytes` as `<stem>.jpg` in `directory` (path = directory + "/" + stem + ".jpg",
-    // directory text unchanged). When that name is taken, the next free of `<stem>-2.jpg`,
-    // `<stem>-3.jpg`, ... is used. Returns the path written.
-    // Throws FileCreateError ("Unable to create file "<path>"") when the file cannot be
-    // created, ImageWriteError ("Error while saving bitmap.") when the bytes cannot all be
-    // stored; in both cases no new file and no temporary file remain.
-    virtual std::string writeNew(const std::string& directory, const std::string& stem,
-                                 std::span<const std::uint8_t> bytes) = 0;
+
+    // What goes between the folder text and a file name in the paths the user reads.
+    [[nodiscard]] virtual char separator() const = 0;
+
+    // Writes `bytes` in full into a new temporary in `directory` (the folder text as the user
+    // chose it; never created when missing). Done, CreateFailed or WriteFailed; after a
+    // failure nothing of it is left.
+    virtual Status stage(const std::string& directory, std::span<const std::uint8_t> bytes) = 0;
+
+    // Gives the staged temporary the file name `name` in that folder without replacing
+    // anything. Done, NameTaken (try another name), CreateFailed or WriteFailed; after a
+    // failure nothing of it is left.
+    virtual Status publish(const std::string& name) = 0;
+
+    // Removes a staged temporary that was never published; nothing when there is none.
+    virtual void discard() noexcept = 0;
 };
 
 }  // namespace grablet

@@ -6,7 +6,7 @@ namespace grablet {
 
 ScreenshotSaver::ScreenshotSaver(ScreenSource& screen, const Clock& clock,
                                  const LocaleFormats& formats, FileSink& sink)
-    : screen_(screen), clock_(clock), formats_(formats), sink_(sink) {}
+    : screen_(screen), clock_(clock), formats_(formats), writer_(sink) {}
 
 std::string ScreenshotSaver::SaveScreenshot(const std::string& directory) {
     const FrameView frame = screen_.grab();
@@ -14,7 +14,7 @@ std::string ScreenshotSaver::SaveScreenshot(const std::string& directory) {
     // the file is made means a name that cannot be rendered leaves nothing behind.
     const std::string stem = ScreenshotName(clock_, formats_);
     const auto bytes = encoder_.encode(frame);
-    return sink_.writeNew(directory, stem, bytes);
+    return writer_.write(directory, stem, bytes);
 }
 
 void ScreenshotSaver::release() {

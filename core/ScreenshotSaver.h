@@ -7,6 +7,7 @@
 #include "core/JpegEncoder.h"
 #include "core/LocaleFormats.h"
 #include "core/ScreenSource.h"
+#include "core/ScreenshotFileWriter.h"
 
 namespace grablet {
 
@@ -30,7 +31,7 @@ private:
     ScreenSource& screen_;
     const Clock& clock_;
     const LocaleFormats& formats_;
-    FileSink& sink_;
+    ScreenshotFileWriter writer_;
     JpegEncoder encoder_;
 };
 

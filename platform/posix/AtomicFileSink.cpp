@@ -6,72 +6,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 #include <random>
 #include <string>
 #include <utility>
-
-#include "core/FileCreateError.h"
-#include "core/ImageWriteError.h"
 
 namespace grablet {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and reports whether the close itself succeeded (NFS reports write errors
-    // there).
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
-// A named temporary that unlinks itself unless published.
-class NamedTemp {
-public:
-    NamedTemp(int dirFd, std::string name) : dirFd_(dirFd), name_(std::move(name)) {}
-    ~NamedTemp() {
-        if (!name_.empty()) ::unlinkat(dirFd_, name_.c_str(), 0);
-    }
-    NamedTemp(const NamedTemp&) = delete;
-    NamedTemp& operator=(const NamedTemp&) = delete;
-    [[nodiscard]] const std::string& name() const { return name_; }
-    void forget() { name_.clear(); }
-
-private:
-    int dirFd_;
-    std::string name_;
-};
-
-std::string FileName(const std::string& stem, int suffix) {
-    return suffix == 1 ? stem + ".jpg" : stem + "-" + std::to_string(suffix) + ".jpg";
-}
-
-[[noreturn]] void ThrowCreate(const std::string& path) {
-    throw FileCreateError("Unable to create file \"" + path + "\"");
-}
-
-void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw ImageWriteError("Error while saving bitmap.");
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 // Gives the unnamed file `fd` the name `name` in `dirFd`. Returns 0 or an errno value.
@@ -100,57 +51,70 @@ int MoveNamed(int dirFd, const std::string& from, const std::string& name) {
 AtomicFileSink::AtomicFileSink(bool syncBeforePublish, bool unnamedTemp)
     : syncBeforePublish_(syncBeforePublish), unnamedTemp_(unnamedTemp) {}
 
-std::string AtomicFileSink::writeNew(const std::string& directory, const std::string& stem,
-                                     std::span<const std::uint8_t> bytes) {
-    const std::string base = directory + "/";
-    const std::string target = base + FileName(stem, 1);
+AtomicFileSink::~AtomicFileSink() { discard(); }
 
-    // "<directory>/" names the directory itself (the root for an empty text) and is never
+FileSink::Status AtomicFileSink::stage(const std::string& directory,
+                                       std::span<const std::uint8_t> bytes) {
+    discard();
+    // "<directory>/" names the folder itself (the root for an empty text) and is never
     // created when missing.
-    Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) ThrowCreate(target);
+    const std::string base = directory + "/";
+    dirFd_ = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) return Status::CreateFailed;
 
-    Fd file(unnamedTemp_ ? ::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
-    std::optional<NamedTemp> named;
-    if (file.get() < 0) {
+    fileFd_ = unnamedTemp_ ? ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fileFd_ < 0) {
         if (unnamedTemp_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            ThrowCreate(target);
+            discard();
+            return Status::CreateFailed;
         }
-        std::random_device rd;
-        for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
-            const std::string name = ".grablet-" + std::to_string(rd()) + ".tmp";
-            file.reset(::openat(dir.get(), name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (file.get() >= 0) {
-                named.emplace(dir.get(), name);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && fileFd_ < 0; ++attempt) {
+            std::string name = ".grablet-" + std::to_string(random()) + ".tmp";
+            fileFd_ = ::openat(dirFd_, name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fileFd_ >= 0) {
+                tempName_ = std::move(name);
             } else if (errno != EEXIST) {
-                ThrowCreate(target);
+                break;
             }
         }
-        if (file.get() < 0) ThrowCreate(target);
-    }
-
-    WriteAll(file.get(), bytes);
-    if (syncBeforePublish_ && ::fdatasync(file.get()) != 0) {
-        throw ImageWriteError("Error while saving bitmap.");
-    }
-
-    for (int suffix = 1; suffix <= kMaxSuffix; ++suffix) {
-        const std::string name = FileName(stem, suffix);
-        const int err = named ? MoveNamed(dir.get(), named->name(), name)
-                              : LinkUnnamed(file.get(), dir.get(), name);
-        if (err == 0) {
-            if (named) named->forget();
-            if (!file.close()) {
-                // The data may not have reached the disk; the new name must not stay.
-                ::unlinkat(dir.get(), name.c_str(), 0);
-                throw ImageWriteError("Error while saving bitmap.");
-            }
-            return base + name;
+        if (fileFd_ < 0) {
+            discard();
+            return Status::CreateFailed;
         }
-        if (err != EEXIST) ThrowCreate(base + name);
     }
-    ThrowCreate(target);
+
+    if (!WriteAll(fileFd_, bytes) || (syncBeforePublish_ && ::fdatasync(fileFd_) != 0)) {
+        discard();
+        return Status::WriteFailed;
+    }
+    return Status::Done;
+}
+
+FileSink::Status AtomicFileSink::publish(const std::string& name) {
+    if (fileFd_ < 0) return Status::CreateFailed;
+    const int err =
+        tempName_ ? MoveNamed(dirFd_, *tempName_, name) : LinkUnnamed(fileFd_, dirFd_, name);
+    if (err == EEXIST) return Status::NameTaken;
+    if (err != 0) {
+        discard();
+        return Status::CreateFailed;
+    }
+    tempName_.reset();
+    // NFS reports write errors at the close: then the data may not have reached the disk,
+    // and the new name must not stay.
+    const bool closed = ::close(std::exchange(fileFd_, -1)) == 0;
+    if (!closed) ::unlinkat(dirFd_, name.c_str(), 0);
+    discard();
+    return closed ? Status::Done : Status::WriteFailed;
+}
+
+void AtomicFileSink::discard() noexcept {
+    if (fileFd_ >= 0) ::close(std::exchange(fileFd_, -1));
+    if (tempName_) ::unlinkat(dirFd_, tempName_->c_str(), 0);
+    tempName_.reset();
+    if (dirFd_ >= 0) ::close(std::exchange(dirFd_, -1));
 }
 
 }  // namespace grablet

@@ -28,13 +28,13 @@ CaptureController::CaptureController(KeyState& key, ScreenshotSaver& saver, QObj
       switch_(
           key, [&saver](const std::string& directory) { saver.SaveScreenshot(directory); },
           [&saver] { saver.release(); }, sleeper_) {
-    work.setInterval(CaptureSwitch::kTickInterval);
-    work.setTimerType(Qt::PreciseTimer);
-    connect(&work, &QTimer::timeout, this, &CaptureController::workTimer);
+    captureTimer_.setInterval(CaptureSwitch::kTickInterval);
+    captureTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&captureTimer_, &QTimer::timeout, this, &CaptureController::tick);
 }
 
 CaptureController::~CaptureController() {
-    work.stop();
+    captureTimer_.stop();
     delete notifier_;
     if (switch_.isOn()) key_.disarm();
 }
@@ -54,7 +54,7 @@ void CaptureController::toggle() {
     emit switched(switch_.isOn());
 }
 
-void CaptureController::workTimer() {
+void CaptureController::tick() {
     FollowOnExit guard([this] { follow(); });
     switch_.tick();
 }
@@ -71,14 +71,14 @@ void CaptureController::follow() {
         notifierFd_ = fd;
         if (fd >= 0) {
             notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-            // A key event is a tick at once: the capture starts without waiting for `work`.
-            connect(notifier_, &QSocketNotifier::activated, this, &CaptureController::workTimer);
+            // A key event is a tick at once: the capture starts without waiting for the timer.
+            connect(notifier_, &QSocketNotifier::activated, this, &CaptureController::tick);
         }
     }
     if (switch_.ticksNeeded()) {
-        if (!work.isActive()) work.start();
+        if (!captureTimer_.isActive()) captureTimer_.start();
     } else {
-        work.stop();
+        captureTimer_.stop();
     }
     if (switch_.isOn() && key_.source() == KeySource::Lost && !lostReported_) {
         lostReported_ = true;

@@ -13,7 +13,7 @@ class QSocketNotifier;
 
 namespace grablet {
 
-// Drives the capture switch from Qt's loop: the 10 ms precise timer `work` and a socket
+// Drives the capture switch from Qt's loop: the 10 ms precise capture timer and a socket
 // notifier on the key state's event descriptor. Exceptions from a capture leave the slots
 // unchanged so that the application's exception handler reports them.
 class CaptureController : public QObject {
@@ -23,11 +23,11 @@ public:
     ~CaptureController() override;
 
     [[nodiscard]] bool isOn() const;
-    // The current text of diradd.
+    // The folder shown in the main window's folder field.
     void setDirectory(const std::string& directory);
 
 public slots:
-    // The switch operation (runpClick / popuprunpClick).
+    // The switch: the start button and the tray menu's first item.
     void toggle();
 
 signals:
@@ -35,14 +35,14 @@ signals:
     void switched(bool on);
 
 private:
-    void workTimer();
+    void tick();
     // Starts or stops the timer and the fd watching to match the switch and the key source.
     void follow();
 
     KeyState& key_;
     ThreadSleeper sleeper_;
     CaptureSwitch switch_;
-    QTimer work;
+    QTimer captureTimer_;
     QSocketNotifier* notifier_ = nullptr;
     int notifierFd_ = -1;
     bool lostReported_ = false;

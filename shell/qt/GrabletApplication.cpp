@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "shell/qt/ErrorDialogText.h"
 #include "core/Texts.h"
+#include "shell/qt/ErrorDialogText.h"
 
 namespace grablet {
 
@@ -17,6 +17,7 @@ GrabletApplication::GrabletApplication(int& argc, char** argv) : QApplication(ar
     // The main window's close is the terminate request; no window closing by itself ends
     // the loop.
     setQuitOnLastWindowClosed(false);
+    policy_.initialised();
 }
 
 bool GrabletApplication::notify(QObject* receiver, QEvent* event) {
@@ -35,67 +36,51 @@ void GrabletApplication::setTeardown(std::function<void()> teardown) {
 }
 
 void GrabletApplication::requestTerminate() {
-    terminated_ = true;
+    policy_.terminateRequested();
     // Leaves every running loop, so an open error dialog returns too and ends as Cancel.
     exit(0);
 }
 
-std::optional<QString> GrabletApplication::enter(const std::optional<std::string>& message) {
-    if (handling_) {
-        std::fputs(
-            "TApplication.HandleException: there was another exception during showing the "
-            "first exception\n",
-            stderr);
-        endAtOnce();
-    }
-    handling_ = true;
-    if (!messagesOff_) {
-        if (message)
-            std::fprintf(stderr, "TApplication.HandleException %s\n", message->c_str());
-        else
-            std::fputs("TApplication.HandleException Strange Exception \n", stderr);
-    }
-    // A thrown object that is no exception gets no dialog, like the runtime's plain report.
-    if (message && !messagesOff_ && !terminated_) return ErrorDialogText(*message);
-    handling_ = false;
-    return std::nullopt;
+void GrabletApplication::carryOut(const ExceptionPolicy::Decision& decision) {
+    for (const std::string& line : decision.diagnostics) std::fprintf(stderr, "%s\n", line.c_str());
+    if (decision.next == ExceptionPolicy::Next::EndAtOnce) endAtOnce();
 }
 
 void GrabletApplication::handleException(const std::optional<std::string>& message) {
-    const std::optional<QString> text = enter(message);
-    if (!text) return;
+    const ExceptionPolicy::Decision decision = policy_.exceptionLeftHandler(message);
+    carryOut(decision);
+    if (decision.next != ExceptionPolicy::Next::ShowDialog) return;
     // The dialog runs once the failed handler's event has been delivered: Qt does not
     // deliver a timer's tick again while its previous tick is still being delivered, so a
     // dialog opened inside the tick would keep the capture timer from running meanwhile.
     QMetaObject::invokeMethod(
-        this, [this, shown = *text] { showErrorDialog(shown); }, Qt::QueuedConnection);
+        this, [this, shown = decision.message] { showErrorDialog(shown); }, Qt::QueuedConnection);
 }
 
 void GrabletApplication::handleUncaught(const std::optional<std::string>& message) {
-    if (const std::optional<QString> text = enter(message)) showErrorDialog(*text);
+    const ExceptionPolicy::Decision decision = policy_.uncaught(message);
+    carryOut(decision);
+    if (decision.next == ExceptionPolicy::Next::ShowDialog) showErrorDialog(decision.message);
 }
 
-void GrabletApplication::showErrorDialog(const QString& text) {
-    if (!terminated_) {
-        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(texts::kTitle), text,
-                        QMessageBox::NoButton, mainWindow_);
+void GrabletApplication::showErrorDialog(const std::string& message) {
+    bool ok = false;
+    // A terminate request that arrived while the dialog was queued answers it at once.
+    if (!policy_.terminated()) {
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(texts::kTitle),
+                        ErrorDialogText(message), QMessageBox::NoButton, mainWindow_);
         box.setWindowModality(mainWindow_ != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
         box.setTextFormat(Qt::PlainText);
-        QPushButton* ok = box.addButton(QMessageBox::Ok);
-        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-        ok->setText(QString::fromUtf8(texts::kOk));
-        cancel->setText(QString::fromUtf8(texts::kCancel));
-        box.setDefaultButton(ok);
-        box.setEscapeButton(cancel);
+        QPushButton* okButton = box.addButton(QMessageBox::Ok);
+        QPushButton* cancelButton = box.addButton(QMessageBox::Cancel);
+        okButton->setText(QString::fromUtf8(texts::kOk));
+        cancelButton->setText(QString::fromUtf8(texts::kCancel));
+        box.setDefaultButton(okButton);
+        box.setEscapeButton(cancelButton);
         box.exec();
-        if (box.clickedButton() == ok && !terminated_) {
-            handling_ = false;
-            return;
-        }
+        ok = box.clickedButton() == okButton;
     }
-    // Cancel, Escape, the close box, or a terminate request while the dialog was open.
-    messagesOff_ = true;
-    endAtOnce();
+    if (policy_.dialogAnswered(ok) == ExceptionPolicy::Next::EndAtOnce) endAtOnce();
 }
 
 void GrabletApplication::endAtOnce() {
@@ -105,7 +90,7 @@ void GrabletApplication::endAtOnce() {
         xcb_flush(x11->connection());
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(0);
+    std::_Exit(ExceptionPolicy::kEndAtOnceExitCode);
 }
 
 }  // namespace grablet

@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "core/ExceptionPolicy.h"
+
 namespace grablet {
 
-// The application object: one exception handler for every event handler (clicks, menu
-// items, timer ticks), the error dialog, and the terminate request.
+// The application object: catches what leaves every event handler (clicks, menu items,
+// timer ticks) and carries out ExceptionPolicy's decisions: diagnostic lines on standard
+// error, the error dialog, the end at once.
 class GrabletApplication : public QApplication {
     Q_OBJECT
 public:
@@ -23,34 +26,30 @@ public:
     // What must vanish from the screen before the program ends at once (windows, tray icon).
     void setTeardown(std::function<void()> teardown);
 
-    // Reports an exception that left an event handler: a diagnostic line on standard error
-    // and, unless termination was requested, the error dialog. `message` is empty for a
-    // thrown object that is no exception. A second exception before the first one's dialog
-    // was answered ends the process with 0 at once.
+    // An exception that left an event handler. `message` is nothing for a thrown object
+    // that is no exception.
     void handleException(const std::optional<std::string>& message);
 
-    // The same for an exception outside the message loop; the dialog, if any, is shown
-    // before this returns.
+    // An exception outside the message loop; the dialog, if any, is answered before this
+    // returns. The caller then ends with ExceptionPolicy::kUncaughtExitCode.
     void handleUncaught(const std::optional<std::string>& message);
 
-    [[nodiscard]] bool terminated() const { return terminated_; }
+    [[nodiscard]] bool terminated() const { return policy_.terminated(); }
 
 public slots:
     // Ends the message loop after its current pass; an open error dialog closes as Cancel.
     void requestTerminate();
 
 private:
-    // Returns the text to show, or nothing when no dialog is due.
-    std::optional<QString> enter(const std::optional<std::string>& message);
-    // Runs the dialog; returns after OK, ends the process on any other answer.
-    void showErrorDialog(const QString& text);
+    // Writes the decision's lines and ends the process when it says so.
+    void carryOut(const ExceptionPolicy::Decision& decision);
+    // Runs the dialog and carries out the answer.
+    void showErrorDialog(const std::string& message);
     [[noreturn]] void endAtOnce();
 
+    ExceptionPolicy policy_;
     std::function<void()> teardown_;
     QWidget* mainWindow_ = nullptr;
-    bool handling_ = false;
-    bool messagesOff_ = false;
-    bool terminated_ = false;
 };
 
 }  // namespace grablet

@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/qt/GrabletApplication.h"
-#include "shell/qt/Slist.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
 #include "platform/posix/AtomicFileSink.h"
@@ -22,16 +20,16 @@
 #include "platform/x11/XInputKeyState.h"
 #include "platform/x11/XcbScreenSource.h"
 #include "shell/qt/CaptureController.h"
-#include "shell/qt/Mainform.h"
+#include "shell/qt/GrabletApplication.h"
+#include "shell/qt/ListWindow.h"
+#include "shell/qt/MainWindow.h"
 #include "shell/qt/XEmbedTrayIcon.h"
 
 namespace {
 
-constexpr int kUncaught = 217;
-
 [[noreturn]] void Terminated() {
     std::fputs("grablet: an exception escaped during shutdown\n", stderr);
-    std::_Exit(kUncaught);
+    std::_Exit(grablet::ExceptionPolicy::kUncaughtExitCode);
 }
 
 }  // namespace
@@ -70,33 +68,31 @@ int main(int argc, char** argv) {
         ScreenshotSaver saver(screen, clock, formats, sink);
         CaptureController controller(key, saver);
         TrayDock dock;
-        XEmbedTrayIcon trayi(dock, QImage(QStringLiteral(":/TRAYICON")));
-        Mainform mainform(controller, trayi);
-        Slist slist;
-        QObject::connect(&mainform, &Mainform::terminateRequested, &app,
+        XEmbedTrayIcon trayIcon(dock, QImage(QStringLiteral(":/TRAYICON")));
+        MainWindow mainWindow(controller, trayIcon);
+        ListWindow listWindow;
+        QObject::connect(&mainWindow, &MainWindow::terminateRequested, &app,
                          &GrabletApplication::requestTerminate);
-        app.setMainWindow(&mainform);
+        app.setMainWindow(&mainWindow);
         app.setTeardown([&] {
-            slist.hide();
-            mainform.hide();
-            trayi.hideIcon();
+            listWindow.hide();
+            mainWindow.hide();
+            trayIcon.hideIcon();
         });
-        mainform.showCentred();
+        mainWindow.showCentred();
         code = app.exec();
         app.setTeardown({});
         app.setMainWindow(nullptr);
     } catch (const std::exception& error) {
         app.setTeardown({});
         app.setMainWindow(nullptr);
-        std::fprintf(stderr, "grablet: uncaught exception: %s\n", error.what());
         app.handleUncaught(std::string(error.what()));
-        return kUncaught;
+        return ExceptionPolicy::kUncaughtExitCode;
     } catch (...) {
         app.setTeardown({});
         app.setMainWindow(nullptr);
-        std::fputs("grablet: uncaught exception\n", stderr);
         app.handleUncaught(std::nullopt);
-        return kUncaught;
+        return ExceptionPolicy::kUncaughtExitCode;
     }
     return code;
 }

@@ -7,37 +7,14 @@
 
 #include "core/CaptureSwitch.h"
 #include "core/FileCreateError.h"
+#include "support/FakeKeyState.h"
+#include "support/FakeSleeper.h"
 
 namespace grablet {
 namespace {
 
-class ScriptedKey final : public KeyState {
-public:
-    void arm() override { ++arms; }
-    void disarm() override { ++disarms; }
-    bool printDown() override {
-        ++reads;
-        return down;
-    }
-    KeySource source() const override { return mode; }
-    int eventFd() const override { return mode == KeySource::Events ? 7 : -1; }
-
-    bool down = false;
-    KeySource mode = KeySource::Events;
-    int arms = 0;
-    int disarms = 0;
-    int reads = 0;
-};
-
-class RecordingSleeper final : public Sleeper {
-public:
-    void sleep(std::chrono::milliseconds duration) override {
-        pauses.push_back(duration);
-        if (during) during();
-    }
-    std::vector<std::chrono::milliseconds> pauses;
-    std::function<void()> during;
-};
+using ScriptedKey = test::FakeKeyState;
+using RecordingSleeper = test::FakeSleeper;
 
 class CaptureSwitchTest : public ::testing::Test {
 protected:

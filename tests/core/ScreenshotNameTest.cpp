@@ -5,25 +5,10 @@
 
 #include "core/ConvertError.h"
 #include "core/ScreenshotName.h"
+#include "support/FakeClock.h"
 
 namespace grablet {
 namespace {
-
-// Hands out the given readings in turn and counts how often it was read.
-class ScriptedClock : public Clock {
-public:
-    explicit ScriptedClock(std::vector<ClockReading> readings) : readings_(std::move(readings)) {}
-    [[nodiscard]] ClockReading now() const override {
-        const ClockReading r = readings_[std::min(reads_, readings_.size() - 1)];
-        ++reads_;
-        return r;
-    }
-    [[nodiscard]] std::size_t reads() const { return reads_; }
-
-private:
-    std::vector<ClockReading> readings_;
-    mutable std::size_t reads_ = 0;
-};
 
 ClockReading March7(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
                     std::uint16_t millisecond = 250) {
@@ -50,7 +35,7 @@ struct Case {
 class ScreenshotNameTest : public testing::TestWithParam<Case> {};
 
 TEST_P(ScreenshotNameTest, Stem) {
-    ScriptedClock clock({GetParam().reading});
+    test::FakeClock clock({GetParam().reading});
     EXPECT_EQ(ScreenshotName(clock, GetParam().formats), GetParam().stem);
     EXPECT_EQ(clock.reads(), 1u);
 }
@@ -86,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScreenshotNameOneReadingTest, DateAndTimeComeFromTheSameReading) {
     // Two readings straddling midnight: the name must never pair the 7th with 00:00:00.
-    ScriptedClock clock({March7(23, 59, 59, 999), ClockReading{2026, 3, 8, 1, 0, 0, 0, 0}});
+    test::FakeClock clock({March7(23, 59, 59, 999), ClockReading{2026, 3, 8, 1, 0, 0, 0, 0}});
     EXPECT_EQ(ScreenshotName(clock, Formats("dd.MM.yyyy", '.', ':', true)), "07.03.2026-235959");
     EXPECT_EQ(clock.reads(), 1u);
 }
 
 TEST(ScreenshotNameOneReadingTest, IllegalDateFormatReachesTheCaller) {
-    ScriptedClock clock({kEvening});
+    test::FakeClock clock({kEvening});
     EXPECT_THROW(ScreenshotName(clock, Formats("dd a", '/', ':', true)), ConvertError);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/FileCreateError.h"
 #include "core/ImageWriteError.h"
+#include "core/ScreenshotFileWriter.h"
 #include "platform/posix/AtomicFileSink.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -53,7 +54,7 @@ protected:
 
 TEST_P(AtomicFileSinkTest, WritesTheBytesUnderDirectorySlashStemDotJpg) {
     const auto bytes = Bytes(100000, 1);
-    const std::string path = sink.writeNew(dir.str(), stem, bytes);
+    const std::string path = ScreenshotFileWriter(sink).write(dir.str(), stem, bytes);
     EXPECT_EQ(path, dir.str() + "/" + stem + ".jpg");
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_EQ(dir.entries(), (std::set<std::string>{stem + ".jpg"}));
@@ -66,7 +67,7 @@ TEST_P(AtomicFileSinkTest, WritesTheBytesUnderDirectorySlashStemDotJpg) {
 }
 
 TEST_P(AtomicFileSinkTest, KeepsTheDirectoryTextUnchanged) {
-    const std::string path = sink.writeNew(dir.str() + "/", stem, Bytes(10, 2));
+    const std::string path = ScreenshotFileWriter(sink).write(dir.str() + "/", stem, Bytes(10, 2));
     EXPECT_EQ(path, dir.str() + "//" + stem + ".jpg");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{stem + ".jpg"}));
 }
@@ -76,7 +77,7 @@ TEST_P(AtomicFileSinkTest, OddFolderNamesAreTakenAsTheyStand) {
     const fs::path odd =
         dir.path() / "-n 'single' \"double\" $(x) \u0441\u043d\u0438\u043c\u043a\u0438";
     fs::create_directory(odd);
-    const std::string path = sink.writeNew(odd.string(), stem, Bytes(10, 4));
+    const std::string path = ScreenshotFileWriter(sink).write(odd.string(), stem, Bytes(10, 4));
     EXPECT_EQ(path, odd.string() + "/" + stem + ".jpg");
     EXPECT_EQ(ReadFile(path), Bytes(10, 4));
     EXPECT_EQ(dir.entries(), (std::set<std::string>{odd.filename().string()}));
@@ -86,7 +87,8 @@ TEST_P(AtomicFileSinkTest, TakenNamesAreKeptAndTheNextSuffixIsUsed) {
     WriteFile(dir.path() / (stem + ".jpg"), "first");
     WriteFile(dir.path() / (stem + "-2.jpg"), "second");
     const auto bytes = Bytes(5000, 3);
-    EXPECT_EQ(sink.writeNew(dir.str(), stem, bytes), dir.str() + "/" + stem + "-3.jpg");
+    EXPECT_EQ(ScreenshotFileWriter(sink).write(dir.str(), stem, bytes),
+              dir.str() + "/" + stem + "-3.jpg");
     EXPECT_EQ(Text(dir.path() / (stem + ".jpg")), "first");
     EXPECT_EQ(Text(dir.path() / (stem + "-2.jpg")), "second");
     EXPECT_EQ(ReadFile(dir.path() / (stem + "-3.jpg")), bytes);
@@ -101,7 +103,8 @@ TEST_P(AtomicFileSinkTest, PlantedSymlinksAreNeverFollowed) {
     fs::create_symlink(victim, dir.path() / (stem + ".jpg"));
     fs::create_symlink(dangling, dir.path() / (stem + "-2.jpg"));
 
-    EXPECT_EQ(sink.writeNew(dir.str(), stem, Bytes(10, 4)), dir.str() + "/" + stem + "-3.jpg");
+    EXPECT_EQ(ScreenshotFileWriter(sink).write(dir.str(), stem, Bytes(10, 4)),
+              dir.str() + "/" + stem + "-3.jpg");
     EXPECT_EQ(Text(victim), "precious");
     EXPECT_FALSE(fs::exists(dangling));
     EXPECT_TRUE(fs::is_symlink(dir.path() / (stem + ".jpg")));
@@ -127,7 +130,7 @@ TEST_P(AtomicFileSinkCreateFailure, ReportsTheTargetPathAndLeavesNothing) {
     AtomicFileSink sink(true, unnamed);
     const std::string directory = c.directory(dir);
     try {
-        (void)sink.writeNew(directory, c.stemText, Bytes(1000, 5));
+        (void)ScreenshotFileWriter(sink).write(directory, c.stemText, Bytes(1000, 5));
         FAIL() << "no error";
     } catch (const FileCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -152,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileSinkCreateFailure,
                          });
 
 TEST_P(AtomicFileSinkTest, MissingDirectoryIsNotCreated) {
-    EXPECT_THROW((void)sink.writeNew(dir.str() + "/missing", stem, Bytes(1, 0)), FileCreateError);
+    EXPECT_THROW((void)ScreenshotFileWriter(sink).write(dir.str() + "/missing", stem, Bytes(1, 0)),
+                 FileCreateError);
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
@@ -172,7 +176,7 @@ TEST_P(AtomicFileSinkTest, ReadOnlyDirectoryGivesFileCreateError) {
     const std::string out = test::RunInChild([&] {
         DropPrivileges();
         AtomicFileSink child(true, unnamed);
-        (void)child.writeNew(dir.str(), stem, Bytes(10, 6));
+        (void)ScreenshotFileWriter(child).write(dir.str(), stem, Bytes(10, 6));
         return std::string("written");
     });
     EXPECT_EQ(out, "exception: Unable to create file \"" + dir.str() + "/" + stem + ".jpg\"");
@@ -189,7 +193,7 @@ TEST_P(AtomicFileSinkTest, FullDiskGivesImageWriteErrorAndLeavesNothing) {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         AtomicFileSink child(true, unnamed);
-        (void)child.writeNew(dir.str(), stem, Bytes(100000, 7));
+        (void)ScreenshotFileWriter(child).write(dir.str(), stem, Bytes(100000, 7));
         return std::string("written");
     });
     EXPECT_EQ(out, "exception: Error while saving bitmap.");
@@ -203,7 +207,7 @@ TEST_P(AtomicFileSinkTest, EmptyDirectoryTextMeansTheRoot) {
     const std::string out = test::RunInChild([&] {
         if (::chroot(dir.str().c_str()) != 0 || ::chdir("/") != 0) return std::string("chroot");
         AtomicFileSink child(true, unnamed);
-        return child.writeNew("", stem, Bytes(10, 8));
+        return ScreenshotFileWriter(child).write("", stem, Bytes(10, 8));
     });
     EXPECT_EQ(out, "/" + stem + ".jpg");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{stem + ".jpg"}));

@@ -10,6 +10,7 @@
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotName.h"
 #include "platform/posix/GlibcLocaleSource.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace grablet {
@@ -60,15 +61,6 @@ private:
     std::unique_ptr<ScopedEnv> locpath_;
 };
 
-class PinnedClock : public Clock {
-public:
-    explicit PinnedClock(ClockReading r) : reading_(r) {}
-    [[nodiscard]] ClockReading now() const override { return reading_; }
-
-private:
-    ClockReading reading_;
-};
-
 struct LocaleCase {
     std::string name;
     std::string shortDate;
@@ -95,7 +87,7 @@ TEST_P(GlibcLocaleSourceTest, FormatsAndStemOfARealLocale) {
     EXPECT_EQ(formats.longDayNames[6], c.saturday);
     EXPECT_EQ(formats.amText, c.am);
     // Saturday 7 March 2026, 21:05:04.
-    const PinnedClock clock(ClockReading{2026, 3, 7, 7, 21, 5, 4, 250});
+    const test::FakeClock clock({ClockReading{2026, 3, 7, 7, 21, 5, 4, 250}});
     EXPECT_EQ(ScreenshotName(clock, formats), c.stem);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/x11/XcbScreenSource.h"
 #include "support/ChildProcess.h"
+#include "support/FakeClock.h"
 #include "support/JpegCheck.h"
 #include "support/RootPainter.h"
 #include "support/TempDir.h"
@@ -28,11 +29,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 const char* const kStem = "16122026-010203";
-
-class PinnedClock : public Clock {
-public:
-    ClockReading now() const override { return {2026, 12, 16, 4, 1, 2, 3, 0}; }
-};
 
 std::vector<std::uint8_t> ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -67,7 +63,7 @@ protected:
         return test::RunInChild([&] {
             XcbScreenSource screen(server->display());
             childSetUp();
-            PinnedClock clock;
+            test::FakeClock clock;
             LocaleFormats formats;
             formats.shortDateFormat = "dd/mm/yyyy";
             formats.longTimeFormat = "hh:nn:ss";

@@ -1,5 +1,5 @@
-// The windows' binding client-area geometry, texts and focus order, built on Qt's offscreen
-// platform with fakes behind the capture controller.
+// The windows' client-area geometry, texts and focus order, built on Qt's offscreen platform
+// with fakes behind the capture controller, against the layout table every shell builds from.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,50 +9,24 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRect>
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "shell/qt/Slist.h"
-#include "core/Clock.h"
-#include "core/FileSink.h"
-#include "core/KeyState.h"
-#include "core/ScreenSource.h"
 #include "core/ScreenshotSaver.h"
+#include "core/WindowLayout.h"
 #include "shell/qt/CaptureController.h"
-#include "shell/qt/Mainform.h"
+#include "shell/qt/ListWindow.h"
+#include "shell/qt/MainWindow.h"
 #include "shell/qt/TrayIcon.h"
+#include "support/FakeClock.h"
+#include "support/FakeFileSink.h"
+#include "support/FakeKeyState.h"
+#include "support/FakeScreen.h"
 
 namespace grablet {
 namespace {
 
-class UpKey : public KeyState {
-public:
-    void arm() override {}
-    void disarm() override {}
-    bool printDown() override { return false; }
-    KeySource source() const override { return KeySource::Polling; }
-    int eventFd() const override { return -1; }
-};
-
-class NoScreen : public ScreenSource {
-public:
-    FrameView grab() override { return {}; }
-};
-
-class FixedClock : public Clock {
-public:
-    ClockReading now() const override { return {}; }
-};
-
-class NoFiles : public FileSink {
-public:
-    std::string writeNew(const std::string&, const std::string&,
-                         std::span<const std::uint8_t>) override {
-        return {};
-    }
-};
+using Layout = WindowLayout;
 
 class RecordingTray : public TrayIcon {
 public:
@@ -72,102 +46,110 @@ QApplication& App() {
     return app;
 }
 
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // Rectangle of `widget` in the client coordinates of its window.
 QRect InWindow(const QWidget* widget) {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
-class MainformTest : public testing::Test {
+QRect ToQRect(const Layout::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+QString Caption(const QWidget* widget) {
+    if (const auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+    return {};
+}
+
+// Every row of `controls`: a widget of that object name, at that place, with that caption.
+template <std::size_t N>
+void ExpectBuiltFrom(const QWidget& window, const std::array<Layout::Control, N>& controls) {
+    for (const Layout::Control& row : controls) {
+        const QString name = Utf8(row.objectName);
+        const auto* widget = window.findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        EXPECT_EQ(InWindow(widget), ToQRect(Layout::InWindow(row))) << name.toStdString();
+        EXPECT_EQ(Caption(widget), Utf8(row.caption)) << name.toStdString();
+    }
+}
+
+class MainWindowTest : public testing::Test {
 protected:
-    MainformTest() { App(); }
-    UpKey key;
-    NoScreen screen;
-    FixedClock clock;
+    MainWindowTest() { App(); }
+    test::FakeKeyState key;
+    test::FakeScreen screen;
+    test::FakeClock clock;
     LocaleFormats formats;
-    NoFiles sink;
+    test::FakeFileSink sink;
     ScreenshotSaver saver{screen, clock, formats, sink};
     CaptureController controller{key, saver};
     RecordingTray tray;
 };
 
-TEST_F(MainformTest, ControlsSitAtTheirClientAreaGeometry) {
-    Mainform mainform(controller, tray);
-    EXPECT_EQ(mainform.size(), QSize(321, 161));
-    EXPECT_EQ(mainform.minimumSize(), mainform.maximumSize());
-    EXPECT_EQ(mainform.windowTitle(), QStringLiteral("Grablet 1.0"));
-    struct Expected {
-        const char* name;
-        QRect rect;
-        QString text;
-    };
-    // Children of the group count from its client area, 2 pixels in and 16 down.
-    const std::vector<Expected> table = {
-        {"group", {8, 8, 304, 88}, QStringLiteral("Настройки")},
-        {"diradd", {8 + 2 + 14, 8 + 16 + 32, 195, 21}, QString()},
-        {"selectdir", {8 + 2 + 214, 8 + 16 + 30, 75, 25}, QStringLiteral("Выбрать")},
-        {"runp", {24, 112, 75, 25}, QStringLiteral("Запустить")},
-        {"Label1", {177, 117, 135, 14}, QStringLiteral("Автор программы: QXR427")},
-    };
-    for (const Expected& e : table) {
-        const auto* widget = mainform.findChild<QWidget*>(e.name);
-        ASSERT_NE(widget, nullptr) << e.name;
-        EXPECT_EQ(InWindow(widget), e.rect) << e.name;
-        QString text;
-        if (const auto* box = qobject_cast<const QGroupBox*>(widget)) text = box->title();
-        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-            text = button->text();
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
-        if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) text = edit->text();
-        EXPECT_EQ(text, e.text) << e.name;
-    }
-    const auto* diradd = mainform.findChild<QLineEdit*>("diradd");
-    EXPECT_TRUE(diradd->isReadOnly());
-    const auto labels = mainform.findChildren<QLabel*>();
-    const auto folderLabel = std::find_if(labels.begin(), labels.end(), [](const QLabel* l) {
-        return l->text() == QStringLiteral("Размещение скриншотов:");
-    });
-    ASSERT_NE(folderLabel, labels.end());
-    EXPECT_EQ(InWindow(*folderLabel), QRect(24, 8 + 16 + 15, 131, 14));
-    // Tab: diradd -> selectdir -> runp.
-    const auto* selectdir = mainform.findChild<QWidget*>("selectdir");
-    EXPECT_EQ(diradd->nextInFocusChain(), selectdir);
-    EXPECT_EQ(selectdir->nextInFocusChain(), mainform.findChild<QWidget*>("runp"));
-    EXPECT_EQ(mainform.findChild<QWidget*>("Label1")->focusPolicy(), Qt::NoFocus);
+// The rows the outside world relies on, written out: the table is what the shells build
+// from, and this is what users, scripts and the end-to-end tests see.
+TEST(WindowLayoutTableTest, HoldsTheWindowsAsTheyHaveAlwaysBeen) {
+    EXPECT_EQ(ToQRect(Layout::InWindow(Layout::Find(Layout::kMainControls, "diradd"))),
+              QRect(24, 56, 195, 21));
+    EXPECT_EQ(ToQRect(Layout::InWindow(Layout::Find(Layout::kMainControls, "selectdir"))),
+              QRect(224, 54, 75, 25));
+    EXPECT_EQ(ToQRect(Layout::InWindow(Layout::Find(Layout::kMainControls, "runp"))),
+              QRect(24, 112, 75, 25));
+    EXPECT_EQ(QSize(Layout::kMainClient.width, Layout::kMainClient.height), QSize(321, 161));
+    EXPECT_EQ(QSize(Layout::kListClient.width, Layout::kListClient.height), QSize(500, 390));
 }
 
-TEST_F(MainformTest, TrayMenuAndCaptionsFollowTheSwitch) {
-    auto mainform = std::make_unique<Mainform>(controller, tray);
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutTableSays) {
+    MainWindow mainWindow(controller, tray);
+    EXPECT_EQ(mainWindow.objectName(), QStringLiteral("mainform"));
+    EXPECT_EQ(mainWindow.size(), QSize(Layout::kMainClient.width, Layout::kMainClient.height));
+    EXPECT_EQ(mainWindow.minimumSize(), mainWindow.maximumSize());
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Grablet 1.0"));
+    ExpectBuiltFrom(mainWindow, Layout::kMainControls);
+    const auto* folderField = mainWindow.findChild<QLineEdit*>("diradd");
+    EXPECT_TRUE(folderField->isReadOnly());
+    // Tab: diradd -> selectdir -> runp.
+    const auto* chooseButton = mainWindow.findChild<QWidget*>("selectdir");
+    EXPECT_EQ(folderField->nextInFocusChain(), chooseButton);
+    EXPECT_EQ(chooseButton->nextInFocusChain(), mainWindow.findChild<QWidget*>("runp"));
+    EXPECT_EQ(mainWindow.findChild<QWidget*>("Label1")->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainWindowTest, TrayMenuAndCaptionsFollowTheSwitch) {
+    auto mainWindow = std::make_unique<MainWindow>(controller, tray);
     ASSERT_NE(tray.menu, nullptr);
     EXPECT_TRUE(tray.shown);
     const auto actions = tray.menu->actions();
     ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->objectName(), QStringLiteral("popuprunp"));
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Запустить"));
     EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->objectName(), QStringLiteral("MenuItem2"));
     EXPECT_EQ(actions[2]->text(), QStringLiteral("Выйти\tAlt+F4"));
     EXPECT_TRUE(actions[2]->shortcut().isEmpty());  // shown only, never a real shortcut
-    const auto* runp = mainform->findChild<QAbstractButton*>("runp");
+    const auto* startButton = mainWindow->findChild<QAbstractButton*>("runp");
     for (const QString& caption : {QStringLiteral("Остановить"), QStringLiteral("Запустить")}) {
         actions[0]->trigger();
-        EXPECT_EQ(runp->text(), caption);
+        EXPECT_EQ(startButton->text(), caption);
         EXPECT_EQ(actions[0]->text(), caption);
     }
-    mainform.reset();
+    mainWindow.reset();
     EXPECT_FALSE(tray.shown);  // the icon leaves the tray with the main window
 }
 
-TEST(SlistTest, BuiltHiddenWithItsPanelScrollBoxAndButton) {
+TEST(ListWindowTest, BuiltHiddenWithItsPanelScrollBoxAndButton) {
     App();
-    Slist slist;
-    EXPECT_FALSE(slist.isVisible());
-    EXPECT_EQ(slist.size(), QSize(500, 390));
-    EXPECT_EQ(slist.minimumSize(), slist.maximumSize());
-    EXPECT_EQ(slist.windowTitle(), QStringLiteral("Список скриншотов"));
-    EXPECT_EQ(InWindow(slist.findChild<QWidget*>("toolbar")), QRect(0, 0, 500, 42));
-    EXPECT_EQ(InWindow(slist.findChild<QWidget*>("scrollb")), QRect(0, 42, 500, 348));
-    const auto* saveimg = slist.findChild<QAbstractButton*>("saveimg");
-    ASSERT_NE(saveimg, nullptr);
-    EXPECT_EQ(InWindow(saveimg), QRect(20, 8, 144, 25));
-    EXPECT_EQ(saveimg->text(), QStringLiteral("Сохранить скриншоты"));
+    ListWindow listWindow;
+    EXPECT_EQ(listWindow.objectName(), QStringLiteral("slist"));
+    EXPECT_FALSE(listWindow.isVisible());
+    EXPECT_EQ(listWindow.size(), QSize(Layout::kListClient.width, Layout::kListClient.height));
+    EXPECT_EQ(listWindow.minimumSize(), listWindow.maximumSize());
+    EXPECT_EQ(listWindow.windowTitle(), QStringLiteral("Список скриншотов"));
+    ExpectBuiltFrom(listWindow, Layout::kListControls);
 }
 
 }  // namespace
