@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-struct xcb_connection_t;
+#include "platform/x11/XcbConnection.h"
 
 namespace grablet {
 
@@ -45,7 +45,7 @@ public:
 private:
     void createWindow();
 
-    xcb_connection_t* connection_ = nullptr;
+    XcbConnection connection_;
     std::uint32_t root_ = 0;
     std::uint32_t visual_ = 0;
     std::uint8_t depth_ = 0;

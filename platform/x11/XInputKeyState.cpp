@@ -4,10 +4,11 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <memory>
 
 #include "core/GrabletError.h"
+#include "platform/x11/XcbReply.h"
 
 namespace grablet {
 
@@ -21,45 +22,39 @@ bool olderThan(std::uint16_t sequence, std::uint16_t reference) {
 
 constexpr std::uint8_t kMappingNotify = XCB_MAPPING_NOTIFY;
 
+struct KeySymbolsFree {
+    void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
+};
+using KeySymbols = std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree>;
+
 }  // namespace
 
 XInputKeyState::XInputKeyState(const std::string& displayName, KeySource preferred)
     : displayName_(displayName), preferred_(preferred) {
-    if (!connect()) {
-        const char* shown = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-        throw GrabletError("Cannot open display \"" + std::string(shown ? shown : "") + "\"");
-    }
+    if (!connect()) throw GrabletError("Cannot open display \"" + connection_.name() + "\"");
 }
 
-XInputKeyState::~XInputKeyState() { disconnect(); }
+XInputKeyState::~XInputKeyState() = default;
 
 bool XInputKeyState::connect() {
-    int screenNumber = 0;
-    connection_ = xcb_connect(displayName_.empty() ? nullptr : displayName_.c_str(), &screenNumber);
-    if (xcb_connection_has_error(connection_)) {
+    connection_ = XcbConnection(displayName_);
+    if (connection_.screen() == nullptr) {
         disconnect();
         return false;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
-    if (it.rem == 0) {
-        disconnect();
-        return false;
-    }
-    root_ = it.data->root;
+    root_ = connection_.screen()->root;
     return true;
 }
 
 void XInputKeyState::disconnect() {
-    if (connection_ != nullptr) xcb_disconnect(connection_);
-    connection_ = nullptr;
+    connection_.close();
     xinputOpcode_ = 0;
 }
 
 void XInputKeyState::arm() {
     armed_ = true;
     pressedSinceRead_ = false;
-    if (connection_ == nullptr || xcb_connection_has_error(connection_)) {
+    if (connection_.hasError()) {
         disconnect();
         if (!connect()) {
             source_ = KeySource::Lost;
@@ -71,7 +66,7 @@ void XInputKeyState::arm() {
 
 void XInputKeyState::disarm() {
     armed_ = false;
-    if (source_ == KeySource::Events && connection_ != nullptr) selectRawKeys(false);
+    if (source_ == KeySource::Events && connection_.get() != nullptr) selectRawKeys(false);
     source_ = KeySource::Lost;
     down_.reset();
     pressedSinceRead_ = false;
@@ -79,7 +74,8 @@ void XInputKeyState::disarm() {
 
 void XInputKeyState::setUp(KeySource wanted) {
     // Whatever arrived while disarmed says nothing about now.
-    while (xcb_generic_event_t* stale = xcb_poll_for_event(connection_)) std::free(stale);
+    while (const XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(connection_.get())}) {
+    }
     down_.reset();
     mappingChanged_ = false;
     source_ = KeySource::Lost;
@@ -94,30 +90,25 @@ void XInputKeyState::setUp(KeySource wanted) {
 
 bool XInputKeyState::loadPrintCodes() {
     printCodes_.clear();
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-    if (symbols == nullptr) return false;
+    const KeySymbols symbols(xcb_key_symbols_alloc(connection_.get()));
+    if (!symbols) return false;
     // One keysym may sit on several keys (107 and 218 on a usual evdev map): all count.
-    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_Print)) {
-        for (const xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code) {
-            printCodes_.push_back(*code);
-        }
-        std::free(codes);
+    if (const XcbReply<xcb_keycode_t[]> codes{
+            xcb_key_symbols_get_keycode(symbols.get(), XK_Print)}) {
+        for (std::size_t i = 0; codes[i] != XCB_NO_SYMBOL; ++i) printCodes_.push_back(codes[i]);
     }
-    xcb_key_symbols_free(symbols);
-    return !xcb_connection_has_error(connection_);
+    return !connection_.hasError();
 }
 
 bool XInputKeyState::selectRawKeys(bool on) {
     if (on) {
         const xcb_query_extension_reply_t* extension =
-            xcb_get_extension_data(connection_, &xcb_input_id);
+            xcb_get_extension_data(connection_.get(), &xcb_input_id);
         if (extension == nullptr || !extension->present) return false;
         xinputOpcode_ = extension->major_opcode;
         // Declaring 2.2 (not 2.0) is what makes raw events bypass other clients' grabs.
-        std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&std::free)> version(
-            xcb_input_xi_query_version_reply(
-                connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr),
-            &std::free);
+        const XcbReply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
+            connection_.get(), xcb_input_xi_query_version(connection_.get(), 2, 2), nullptr));
         if (!version || version->major_version < 2 ||
             (version->major_version == 2 && version->minor_version < 1)) {
             return false;
@@ -131,22 +122,21 @@ bool XInputKeyState::selectRawKeys(bool on) {
                               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE}
               : 0U};
     if (!on) {
-        xcb_input_xi_select_events(connection_, root_, 1, &mask.head);
-        xcb_flush(connection_);
+        xcb_input_xi_select_events(connection_.get(), root_, 1, &mask.head);
+        xcb_flush(connection_.get());
         return true;
     }
-    xcb_generic_error_t* error = xcb_request_check(
-        connection_, xcb_input_xi_select_events_checked(connection_, root_, 1, &mask.head));
-    const bool ok = error == nullptr && !xcb_connection_has_error(connection_);
-    std::free(error);
-    return ok;
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        connection_.get(),
+        xcb_input_xi_select_events_checked(connection_.get(), root_, 1, &mask.head)));
+    return !error && !connection_.hasError();
 }
 
 bool XInputKeyState::readKeymap(std::uint16_t* sequence) {
-    const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(connection_);
+    const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(connection_.get());
     if (sequence != nullptr) *sequence = static_cast<std::uint16_t>(cookie.sequence);
-    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> reply(
-        xcb_query_keymap_reply(connection_, cookie, nullptr), &std::free);
+    const XcbReply<xcb_query_keymap_reply_t> reply(
+        xcb_query_keymap_reply(connection_.get(), cookie, nullptr));
     if (!reply) return false;
     down_.reset();
     for (const std::uint8_t code : printCodes_) {
@@ -156,9 +146,8 @@ bool XInputKeyState::readKeymap(std::uint16_t* sequence) {
 }
 
 void XInputKeyState::drainEvents(bool filter, std::uint16_t notBefore) {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_.get())}) {
         if (!filter || !olderThan(event->sequence, notBefore)) apply(*event);
-        std::free(event);
     }
 }
 
@@ -191,7 +180,7 @@ bool XInputKeyState::printDown() {
             // the new codes and a fresh snapshot, keeping a press already seen.
             setUp(KeySource::Events);
         }
-        if (xcb_connection_has_error(connection_)) recover();
+        if (connection_.hasError()) recover();
     } else if (!readKeymap(nullptr)) {
         recover();
     } else {
@@ -218,8 +207,8 @@ void XInputKeyState::recover() {
 bool XInputKeyState::anyPrintDown() const { return down_.any(); }
 
 int XInputKeyState::eventFd() const {
-    if (source_ != KeySource::Events || connection_ == nullptr) return -1;
-    return xcb_get_file_descriptor(connection_);
+    if (source_ != KeySource::Events || connection_.get() == nullptr) return -1;
+    return xcb_get_file_descriptor(connection_.get());
 }
 
 }  // namespace grablet

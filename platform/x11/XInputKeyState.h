@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/KeyState.h"
+#include "platform/x11/XcbConnection.h"
 
 namespace grablet {
 
@@ -48,7 +49,7 @@ private:
 
     std::string displayName_;
     KeySource preferred_;
-    xcb_connection_t* connection_ = nullptr;
+    XcbConnection connection_;
     xcb_window_t root_ = 0;
     std::uint8_t xinputOpcode_ = 0;
     std::vector<std::uint8_t> printCodes_;

@@ -3,7 +3,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "core/GrabletError.h"
@@ -21,35 +20,27 @@ std::string ErrorText(const xcb_generic_error_t& e) {
 
 }  // namespace
 
-XcbScreenSource::XcbScreenSource(const std::string& display) {
-    int screenNumber = 0;
-    conn_ = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-    if (xcb_connection_has_error(conn_) != 0) {
-        xcb_disconnect(conn_);
-        conn_ = nullptr;
-        const char* env = std::getenv("DISPLAY");
-        const std::string name = !display.empty() ? display : (env != nullptr ? env : "");
-        throw GrabletError("Unable to connect to the X display \"" + name + "\"");
+XcbScreenSource::XcbScreenSource(const std::string& display) : connection_(display) {
+    if (connection_.hasError()) {
+        throw GrabletError("Unable to connect to the X display \"" + connection_.name() + "\"");
     }
-    const xcb_setup_t* setup = xcb_get_setup(conn_);
-    auto screens = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && screens.rem != 0; ++i) xcb_screen_next(&screens);
-    if (screens.rem == 0) {
-        xcb_disconnect(conn_);
+    const xcb_screen_t* screen = connection_.screen();
+    if (screen == nullptr) {
         throw GrabletError("Unable to connect to the X display: no such screen");
     }
-    screen_ = screens.data;
+    xcb_connection_t* c = connection_.get();
+    const xcb_setup_t* setup = xcb_get_setup(c);
 
     for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f)) {
-        if (f.data->depth == screen_->root_depth) {
+        if (f.data->depth == screen->root_depth) {
             bitsPerPixel_ = f.data->bits_per_pixel;
             scanlinePad_ = f.data->scanline_pad;
         }
     }
     std::uint32_t masks[3] = {0, 0, 0};
-    for (auto d = xcb_screen_allowed_depths_iterator(screen_); d.rem != 0; xcb_depth_next(&d)) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem != 0; xcb_depth_next(&d)) {
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem != 0; xcb_visualtype_next(&v)) {
-            if (v.data->visual_id == screen_->root_visual &&
+            if (v.data->visual_id == screen->root_visual &&
                 (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
                  v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)) {
                 masks[0] = v.data->red_mask;
@@ -62,24 +53,19 @@ XcbScreenSource::XcbScreenSource(const std::string& display) {
         std::make_unique<PixelConverter>(bitsPerPixel_, masks[0], masks[1], masks[2],
                                          setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST);
 
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(conn_, &xcb_shm_id);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (shm != nullptr && shm->present != 0) {
         XcbReply<xcb_shm_query_version_reply_t> version(
-            xcb_shm_query_version_reply(conn_, xcb_shm_query_version(conn_), nullptr));
+            xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
         shmAvailable_ = version != nullptr;
     }
-    primary_ = std::make_unique<PrimaryMonitor>(conn_, screen_->root);
+    primary_ = std::make_unique<PrimaryMonitor>(c, screen->root);
 }
 
-XcbScreenSource::~XcbScreenSource() {
-    if (conn_ != nullptr) {
-        release();
-        xcb_disconnect(conn_);
-    }
-}
+XcbScreenSource::~XcbScreenSource() { release(); }
 
 void XcbScreenSource::checkConnection() const {
-    if (xcb_connection_has_error(conn_) != 0) {
+    if (connection_.hasError()) {
         throw ScreenReadError("Unable to read the screen: the connection to the X server was lost");
     }
 }
@@ -88,7 +74,7 @@ FrameView XcbScreenSource::grab() {
     checkConnection();
     if (!converter_->supported()) {
         throw ScreenReadError("Unable to read the screen: unsupported pixel format (depth " +
-                              std::to_string(screen_->root_depth) + ")");
+                              std::to_string(connection_.screen()->root_depth) + ")");
     }
     const ScreenRect r = primary_->find();
     const std::size_t bits =
@@ -118,9 +104,10 @@ bool XcbScreenSource::ensureSegment(std::size_t size) {
         ::shmctl(shmid, IPC_RMID, nullptr);
         return false;
     }
-    const xcb_shm_seg_t id = xcb_generate_id(conn_);
+    const xcb_shm_seg_t id = xcb_generate_id(connection_.get());
     XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        conn_, xcb_shm_attach_checked(conn_, id, static_cast<std::uint32_t>(shmid), 0)));
+        connection_.get(),
+        xcb_shm_attach_checked(connection_.get(), id, static_cast<std::uint32_t>(shmid), 0)));
     // Both sides are attached (or the server refused); from now on the segment disappears
     // with the last detach, even if this process dies.
     ::shmctl(shmid, IPC_RMID, nullptr);
@@ -134,9 +121,9 @@ bool XcbScreenSource::ensureSegment(std::size_t size) {
 
 void XcbScreenSource::freeSegment() {
     if (segment_.addr == nullptr) return;
-    if (xcb_connection_has_error(conn_) == 0) {
-        xcb_shm_detach(conn_, segment_.id);
-        xcb_flush(conn_);
+    if (!connection_.hasError()) {
+        xcb_shm_detach(connection_.get(), segment_.id);
+        xcb_flush(connection_.get());
     }
     ::shmdt(segment_.addr);
     segment_ = {};
@@ -149,11 +136,11 @@ const std::uint8_t* XcbScreenSource::grabShared(const ScreenRect& r, std::size_t
         return nullptr;
     }
     xcb_generic_error_t* rawError = nullptr;
-    XcbReply<xcb_shm_get_image_reply_t> reply(
-        xcb_shm_get_image_reply(conn_,
-                                xcb_shm_get_image(conn_, screen_->root, r.x, r.y, r.width, r.height,
-                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0),
-                                &rawError));
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        connection_.get(),
+        xcb_shm_get_image(connection_.get(), connection_.screen()->root, r.x, r.y, r.width,
+                          r.height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0),
+        &rawError));
     XcbReply<xcb_generic_error_t> error(rawError);
     if (error) throw ScreenReadError(ErrorText(*error));
     checkConnection();
@@ -166,11 +153,11 @@ const std::uint8_t* XcbScreenSource::grabShared(const ScreenRect& r, std::size_t
 const std::uint8_t* XcbScreenSource::grabPlain(const ScreenRect& r, std::size_t size) {
     plainImage_.reset();
     xcb_generic_error_t* rawError = nullptr;
-    plainImage_.reset(
-        xcb_get_image_reply(conn_,
-                            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, r.x, r.y,
-                                          r.width, r.height, ~0u),
-                            &rawError));
+    plainImage_.reset(xcb_get_image_reply(
+        connection_.get(),
+        xcb_get_image(connection_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection_.screen()->root, r.x,
+                      r.y, r.width, r.height, ~0u),
+        &rawError));
     XcbReply<xcb_generic_error_t> error(rawError);
     if (error) throw ScreenReadError(ErrorText(*error));
     checkConnection();

@@ -12,6 +12,7 @@
 #include "core/ScreenSource.h"
 #include "platform/x11/PixelConverter.h"
 #include "platform/x11/PrimaryMonitor.h"
+#include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 
 namespace grablet {
@@ -47,8 +48,7 @@ private:
     const std::uint8_t* grabShared(const ScreenRect& r, std::size_t size);
     const std::uint8_t* grabPlain(const ScreenRect& r, std::size_t size);
 
-    xcb_connection_t* conn_ = nullptr;
-    xcb_screen_t* screen_ = nullptr;
+    XcbConnection connection_;
     std::unique_ptr<PrimaryMonitor> primary_;
     std::unique_ptr<PixelConverter> converter_;
     int bitsPerPixel_ = 32;
