@@ -120,7 +120,7 @@ TEST(XcbScreenSource, Depth16WidensFullChannelsToFull) {
     RgbImage white;
     white.width = 32;
     white.height = 32;
-    white.rgb.assign(32 * 32 * 3, 255);
+    white.rgb.assign(std::size_t{32} * 32 * 3, 255);
     white.rgb[0] = 255;
     white.rgb[1] = 128;
     white.rgb[2] = 0;
@@ -154,16 +154,57 @@ TEST(XcbScreenSource, TakesOnlyThePrimaryMonitorAndFollowsLayoutChanges) {
     EXPECT_TRUE(FrameToRgb(f).rgb == Crop(desktop, 1000, 200, 400, 300).rgb);
 }
 
-TEST(XcbScreenSource, WithoutPrimaryTakesTheFirstMonitorOrTheRoot) {
+// Monitors added with none flagged primary, and the part of the root a grab then takes.
+struct Layout {
+    const char* name;
+    std::vector<std::string> monitors;  // `xrandr --setmonitor` arguments, in creation order
+    int x;
+    int y;
+    int width;
+    int height;
+    friend void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+};
+
+class XcbScreenSourceWithoutPrimary : public ::testing::TestWithParam<Layout> {};
+
+// The root carries a picture without two equal regions, so the pixels pin down which part of
+// it was taken, not only how large it is.
+TEST_P(XcbScreenSourceWithoutPrimary, TakesTheFirstMonitorOrTheRoot) {
+    const Layout& l = GetParam();
     XvfbServer server({"-screen", "0", "640x480x24"});
+    const RgbImage desktop = test::DesktopPicture(640, 480, 5);
+    test::PaintRoot(server.display(), 0, 0, desktop);
+
     XcbScreenSource source(server.display());
     FrameView f = source.grab();
-    EXPECT_EQ(f.width, 640);
-    EXPECT_EQ(f.height, 480);
-    ASSERT_EQ(server.run("xrandr --setmonitor half 320/84x480/127+320+0 none"), 0);
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 480);
+    EXPECT_TRUE(FrameToRgb(f).rgb == desktop.rgb) << "before any monitor: not the whole root";
+
+    for (const std::string& monitor : l.monitors) {
+        ASSERT_EQ(server.run("xrandr --setmonitor " + monitor), 0) << monitor;
+    }
     f = source.grab();
-    EXPECT_EQ(f.width, 320);
+    ASSERT_EQ(f.width, l.width);
+    ASSERT_EQ(f.height, l.height);
+    EXPECT_TRUE(FrameToRgb(f).rgb == Crop(desktop, l.x, l.y, l.width, l.height).rgb)
+        << "frame is not the root's pixels at " << l.x << "," << l.y;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, XcbScreenSourceWithoutPrimary,
+    ::testing::Values(
+        Layout{"NoMonitorAddedIsTheRoot", {}, 0, 0, 640, 480},
+        Layout{"OneMonitor", {"half 320/84x480/127+320+0 none"}, 320, 0, 320, 480},
+        Layout{"FirstOfTwoEvenIfNotTopLeft",
+               {"first 200/53x100/26+400+300 none", "second 100/26x200/53+10+20 none"},
+               400,
+               300,
+               200,
+               100},
+        Layout{
+            "MonitorPastTheEdgeIsClipped", {"over 300/79x200/53+500+400 none"}, 500, 400, 140, 80}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(XcbScreenSource, LostServerIsAScreenReadError) {
     auto server =
