@@ -37,12 +37,12 @@ TrayIcon::TrayIcon(HINSTANCE instance, HWND menuOwner) : menuOwner_(menuOwner) {
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, this);
 
-    traymenu_ = CreatePopupMenu();
-    AppendMenuW(traymenu_, MF_STRING, kPopuprunp, Widen(texts::kStart).c_str());
-    AppendMenuW(traymenu_, MF_SEPARATOR, 0, nullptr);
+    menu_ = CreatePopupMenu();
+    AppendMenuW(menu_, MF_STRING, kStartItem, Widen(texts::kStart).c_str());
+    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     // The shortcut is text only: no accelerator table consults this menu.
     const std::string exit = std::string(texts::kExit) + "\t" + texts::kExitShortcut;
-    AppendMenuW(traymenu_, MF_STRING, kMenuItem2, Widen(exit).c_str());
+    AppendMenuW(menu_, MF_STRING, kExitItem, Widen(exit).c_str());
 
     icon_ = static_cast<HICON>(LoadImageW(instance, L"TRAYICON", IMAGE_ICON, 16, 16, 0));
     NOTIFYICONDATAW data = IconData(window_);
@@ -56,7 +56,7 @@ TrayIcon::TrayIcon(HINSTANCE instance, HWND menuOwner) : menuOwner_(menuOwner) {
 TrayIcon::~TrayIcon() {
     remove();
     if (window_ != nullptr) DestroyWindow(window_);
-    if (traymenu_ != nullptr) DestroyMenu(traymenu_);
+    if (menu_ != nullptr) DestroyMenu(menu_);
     if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
@@ -73,7 +73,7 @@ void TrayIcon::setSwitchCaption(const char* utf8) {
     item.cbSize = sizeof(item);
     item.fMask = MIIM_STRING;
     item.dwTypeData = const_cast<wchar_t*>(caption.c_str());
-    SetMenuItemInfoW(traymenu_, kPopuprunp, FALSE, &item);
+    SetMenuItemInfoW(menu_, kStartItem, FALSE, &item);
 }
 
 void TrayIcon::popup() {
@@ -82,7 +82,7 @@ void TrayIcon::popup() {
     SetForegroundWindow(window_);
     PostMessageW(window_, WM_NULL, 0, 0);
     // Without TPM_RETURNCMD the chosen item arrives as WM_COMMAND after the menu has closed.
-    TrackPopupMenuEx(traymenu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, menuOwner_,
+    TrackPopupMenuEx(menu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, menuOwner_,
                      nullptr);
 }
 

@@ -4,20 +4,20 @@
 
 namespace grablet {
 
-// The notification-area icon `trayi` with its menu `traymenu`: added once, menu on the right
+// The notification-area icon with its menu: added once, menu on the right
 // button's release, removed when destroyed.
 class TrayIcon {
 public:
     // Command identifiers of the menu's items, delivered as WM_COMMAND to `menuOwner`.
-    static constexpr WORD kPopuprunp = 101;
-    static constexpr WORD kMenuItem2 = 102;
+    static constexpr WORD kStartItem = 101;
+    static constexpr WORD kExitItem = 102;
 
     TrayIcon(HINSTANCE instance, HWND menuOwner);
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Caption of `popuprunp`.
+    // Caption of the menu's first item, the capture switch.
     void setSwitchCaption(const char* utf8);
     // Takes the icon out of the notification area now (also done on destruction).
     void remove();
@@ -30,7 +30,7 @@ private:
     HWND menuOwner_;
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
-    HMENU traymenu_ = nullptr;
+    HMENU menu_ = nullptr;
     bool added_ = false;
 };
 

@@ -14,7 +14,19 @@ namespace grablet {
 
 namespace {
 
+// The hidden owner window's class name, which window automation finds the program by.
 constexpr wchar_t kWindowClass[] = L"TApplication";
+
+// The thrown object's message, or nothing for one that is no exception.
+std::optional<std::string> MessageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return std::string(caught.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 constexpr wchar_t kDialogClass[] = L"#32770";
 
 }  // namespace
@@ -39,7 +51,7 @@ Win32Application::Win32Application(HINSTANCE instance) : instance_(instance) {
     window_ = CreateWindowExW(0, kWindowClass, Widen(texts::kTitle).c_str(),
                               WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr,
                               instance_, this);
-    initialised_ = true;
+    policy_.initialised();
 }
 
 Win32Application::~Win32Application() {
@@ -49,7 +61,7 @@ Win32Application::~Win32Application() {
 
 void Win32Application::run() {
     if (mainWindow_ != nullptr) ShowWindow(mainWindow_, SW_SHOW);
-    while (!terminated_) {
+    while (!policy_.terminated()) {
         MSG message;
         // Every pending message first, also those that arrive meanwhile; the terminated flag
         // is looked at only between passes, so ticks queued before Exit still run.
@@ -62,14 +74,14 @@ void Win32Application::run() {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (terminated_) break;
+        if (policy_.terminated()) break;
         WaitMessage();
     }
 }
 
 void Win32Application::terminate() {
-    if (terminated_) return;
-    terminated_ = true;
+    if (policy_.terminated()) return;
+    policy_.terminateRequested();
     if (oleInitialised_) {
         OleUninitialize();
         oleInitialised_ = false;
@@ -83,54 +95,39 @@ void Win32Application::closeErrorDialog() {
 }
 
 void Win32Application::handleException(std::exception_ptr error) noexcept {
-    if (handling_) {
-        // A second exception while the dialog for the first is open.
-        OutputDebugStringW(
-            L"TApplication.HandleException: there was another exception during showing the "
-            L"first exception\n");
-        endAtOnce();
-    }
-    handling_ = true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        if (!messagesOff_) {
-            OutputDebugStringW(
-                Widen(std::string("TApplication.HandleException ") + caught.what() + "\n").c_str());
-        }
-        if (!messagesOff_ && !terminated_ && initialised_ && !showErrorDialog(caught)) {
-            messagesOff_ = true;
-            halting_ = true;
-            endAtOnce();
-        }
-    } catch (...) {
-        // A thrown object that is no exception gets the runtime's plain report, which a
-        // program without a console does not show.
-        if (!messagesOff_) OutputDebugStringW(L"TApplication.HandleException Strange Exception\n");
-    }
-    handling_ = false;
+    carryOut(policy_.exceptionLeftHandler(MessageOf(error)));
 }
 
 void Win32Application::handleUncaught(std::exception_ptr error) noexcept {
-    if (halting_) endAtOnce();
-    halting_ = true;
-    handleException(error);
+    carryOut(policy_.uncaught(MessageOf(error)));
 }
 
-bool Win32Application::showErrorDialog(const std::exception& error) {
-    std::string message = error.what();
-    if (!LeadBytesComplete(message)) message = AnsiToUtf8(message);
-    const std::wstring text = Widen(ErrorDialogBody(message, "\r\n"));
+void Win32Application::carryOut(const ExceptionPolicy::Decision& decision) {
+    // A program without a console shows none of this; a debugger or DebugView does.
+    for (const std::string& line : decision.diagnostics)
+        OutputDebugStringW(Widen(line + "\n").c_str());
+    ExceptionPolicy::Next next = decision.next;
+    if (next == ExceptionPolicy::Next::ShowDialog) {
+        next = policy_.dialogAnswered(showErrorDialog(decision.message));
+    }
+    if (next == ExceptionPolicy::Next::EndAtOnce) endAtOnce();
+}
+
+bool Win32Application::showErrorDialog(const std::string& message) {
+    const std::string readable = LeadBytesComplete(message) ? message : AnsiToUtf8(message);
+    const std::wstring text = Widen(ErrorDialogBody(readable, "\r\n"));
     const std::wstring caption = Widen(texts::kTitle);
     // MessageBoxW runs its own modal loop, which dispatches the capture timer's ticks like
-    // the main loop; a failure among them meets the handling flag above. The box's handle
-    // is found by its caption once it exists, so a terminate request can answer it.
+    // the main loop; a failure among them meets the policy's handling state. The box's
+    // handle is found by its caption once it exists, so a terminate request can answer it.
     HWND owner = mainWindow_ != nullptr && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
     const UINT style = MB_ICONERROR | MB_OKCANCEL | MB_DEFBUTTON1;
+    dialogOpen_ = true;
     PostMessageW(window_, WM_APP, 0, 0);
     const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+    dialogOpen_ = false;
     errorDialog_ = nullptr;
-    return answer == IDOK && !terminated_;
+    return answer == IDOK;
 }
 
 void Win32Application::endAtOnce() {
@@ -139,7 +136,7 @@ void Win32Application::endAtOnce() {
         teardown_ = nullptr;
         teardown();
     }
-    ExitProcess(0);
+    ExitProcess(ExceptionPolicy::kEndAtOnceExitCode);
 }
 
 LRESULT Win32Application::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -147,7 +144,7 @@ LRESULT Win32Application::handle(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_APP:
             // Posted just before the error dialog opens: the first message the dialog's loop
             // dispatches, when its window exists.
-            if (handling_) {
+            if (dialogOpen_) {
                 const std::wstring caption = Widen(texts::kTitle);
                 HWND found = nullptr;
                 while ((found = FindWindowExW(nullptr, found, kDialogClass, caption.c_str())) !=
@@ -158,7 +155,7 @@ LRESULT Win32Application::handle(HWND window, UINT message, WPARAM wParam, LPARA
                         break;
                     }
                 }
-                if (terminated_) closeErrorDialog();
+                if (policy_.terminated()) closeErrorDialog();
             }
             return 0;
         case WM_COMMAND:

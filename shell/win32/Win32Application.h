@@ -4,19 +4,22 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "core/ExceptionPolicy.h"
 
 namespace grablet {
 
-// The application object: the hidden owner window, the message loop, the terminate request
-// and the one exception handler with its error dialog.
+// The application object: the hidden owner window, the message loop, the terminate request,
+// and the one exception handler carrying out ExceptionPolicy's decisions (debug output,
+// error dialog, end at once).
 class Win32Application {
 public:
     // Menu commands arriving at the owner window (the tray menu's items).
     using CommandHandler = std::function<void(WORD id)>;
     // Takes the program's windows down (timer stopped, tray icon removed) before an end at once.
     using Teardown = std::function<void()>;
-
-    static constexpr int kUncaughtExitCode = 217;
 
     explicit Win32Application(HINSTANCE instance);
     ~Win32Application();
@@ -32,7 +35,7 @@ public:
     void run();
     // Sets the terminated flag and releases OLE; the loop ends after its current pass.
     void terminate();
-    [[nodiscard]] bool terminated() const { return terminated_; }
+    [[nodiscard]] bool terminated() const { return policy_.terminated(); }
 
     // Runs a handler body; whatever it throws goes to the exception handler, never through
     // the system's dispatch frames.
@@ -47,14 +50,18 @@ public:
 
     // The exception handler of the loop.
     void handleException(std::exception_ptr error) noexcept;
-    // An exception outside the loop: reported like one inside, then the caller ends with 217.
+    // An exception outside the loop: reported like one inside, then the caller ends with
+    // ExceptionPolicy::kUncaughtExitCode.
     void handleUncaught(std::exception_ptr error) noexcept;
 
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Writes the decision's lines, shows the dialog it asks for and ends the process when
+    // the policy says so.
+    void carryOut(const ExceptionPolicy::Decision& decision);
     // Shows the error dialog; returns whether the user chose OK.
-    bool showErrorDialog(const std::exception& error);
+    bool showErrorDialog(const std::string& message);
     [[noreturn]] void endAtOnce();
     void closeErrorDialog();
 
@@ -64,12 +71,10 @@ private:
     HWND errorDialog_ = nullptr;
     CommandHandler onCommand_;
     Teardown teardown_;
+    ExceptionPolicy policy_;
     bool oleInitialised_ = false;
-    bool terminated_ = false;
-    bool initialised_ = false;
-    bool handling_ = false;
-    bool messagesOff_ = false;
-    bool halting_ = false;
+    // The error dialog is open (it is looked up once it exists).
+    bool dialogOpen_ = false;
 };
 
 }  // namespace grablet

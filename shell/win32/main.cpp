@@ -13,8 +13,8 @@
 #include "platform/win32/Win32FileSink.h"
 #include "platform/win32/Win32KeyState.h"
 #include "platform/win32/Win32LocaleSource.h"
-#include "shell/win32/Mainform.h"
-#include "shell/win32/Slist.h"
+#include "shell/win32/ListWindow.h"
+#include "shell/win32/MainWindow.h"
 #include "shell/win32/Win32Application.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -34,13 +34,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         CaptureSwitch capture(
             key, [&saver](const std::string& directory) { saver.SaveScreenshot(directory); },
             [&saver] { saver.release(); }, sleeper);
-        Mainform mainform(instance, application, capture);
-        Slist slist(instance, application.window());
-        application.setMainWindow(mainform.window());
-        application.setCommandHandler([&mainform](WORD id) { mainform.command(id); });
-        application.setTeardown([&mainform] { mainform.teardown(); });
+        MainWindow mainWindow(instance, application, capture);
+        ListWindow listWindow(instance, application.window());
+        application.setMainWindow(mainWindow.window());
+        application.setCommandHandler([&mainWindow](WORD id) { mainWindow.command(id); });
+        application.setTeardown([&mainWindow] { mainWindow.teardown(); });
         application.run();
-        // The exit sequence: slist, then mainform with its timer and tray icon.
+        // The exit sequence: the list window, then the main window with its timer and tray
+        // icon.
         application.setTeardown({});
         application.setCommandHandler({});
         application.setMainWindow(nullptr);
@@ -49,7 +50,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         application.setCommandHandler({});
         application.setMainWindow(nullptr);
         application.handleUncaught(std::current_exception());
-        return Win32Application::kUncaughtExitCode;
+        return ExceptionPolicy::kUncaughtExitCode;
     }
     return 0;
 }

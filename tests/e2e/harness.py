@@ -12,6 +12,9 @@ import tempfile
 import time
 import traceback
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from window_layout import MAIN_CLIENT, centre  # noqa: E402
+
 MAIN_TITLE = "Grablet 1.0"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
@@ -182,14 +185,14 @@ class Session:
 
     def main_window(self):
         for w in self.top_windows():
-            if w[1] == MAIN_TITLE and (w[2], w[3]) == (321, 161):
+            if w[1] == MAIN_TITLE and (w[2], w[3]) == MAIN_CLIENT:
                 return w[0]
         return None
 
     def dialogs(self):
         """Visible top-level windows named like the program, other than the main window."""
         return [w for w in self.top_windows()
-                if w[1] == MAIN_TITLE and (w[2], w[3]) != (321, 161)]
+                if w[1] == MAIN_TITLE and (w[2], w[3]) != MAIN_CLIENT]
 
     def popups(self):
         """Mapped override-redirect windows (menus)."""
@@ -246,10 +249,10 @@ class Session:
 
     # Client-area coordinates of the main window's controls (centre points).
     def click_runp(self):
-        self.click(self.main, 24 + 37, 112 + 12)
+        self.click(self.main, *centre("runp"))
 
     def click_selectdir(self):
-        self.click(self.main, 8 + 2 + 214 + 37, 8 + 16 + 30 + 12)
+        self.click(self.main, *centre("selectdir"))
 
     def choose_folder(self, path):
         """Opens the folder chooser, types the path and confirms it."""

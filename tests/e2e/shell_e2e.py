@@ -9,6 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import FAKETIME_LIB, MAIN_TITLE, Session, check, run, wait_for  # noqa: E402
+from window_layout import MAIN_CLIENT  # noqa: E402
 
 # A pinned clock and a locale with a known short date: files are named 07.03.2026-210504.jpg
 # for the first second.
@@ -42,11 +43,12 @@ def case_window(program, shots):
     with Session(program, screenshots=shots) as s:
         main = s.launch()
         x, y, w, h = s.geometry(main)
-        check((w, h) == (321, 161), "client area %dx%d" % (w, h))
+        check((w, h) == MAIN_CLIENT, "client area %dx%d" % (w, h))
         check((x + w // 2, y + h // 2) in [(512, 384), (511, 383), (512, 383), (511, 384)],
               "window not centred: %d,%d" % (x, y))
         hints = s.x("xprop", "-id", main, "WM_NORMAL_HINTS")
-        check("minimum size: 321 by 161" in hints and "maximum size: 321 by 161" in hints,
+        size = "%d by %d" % MAIN_CLIENT
+        check("minimum size: " + size in hints and "maximum size: " + size in hints,
               "size not fixed: " + hints)
         name = s.x("xprop", "-id", main, "_NET_WM_NAME")
         check('"%s"' % MAIN_TITLE in name, "title: " + name)

@@ -31,6 +31,8 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from window_layout import LIST_CLIENT, MAIN_CLIENT, centre  # noqa: E402
 from harness import (ROOT_CHILD, Failure, check, run_tool, send_wm_delete,  # noqa: E402
                      stop_processes, wait_for)
 
@@ -158,7 +160,7 @@ class Wine:
 
     def main_window(self):
         return next((w[0] for w in self.windows()
-                     if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) == (321, 161)), None)
+                     if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) == MAIN_CLIENT), None)
 
     def browser(self):
         """The folder browser: its caption is Wine's own, translated for the locale."""
@@ -168,7 +170,7 @@ class Wine:
     def dialog(self):
         """The error dialog: a visible window titled like the program, not the main one."""
         return next((w[0] for w in self.windows()
-                     if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) != (321, 161)
+                     if w[1] == MAIN_TITLE and w[6] and (w[2], w[3]) != MAIN_CLIENT
                      and w[2] > 1), None)
 
     def menu(self):
@@ -214,12 +216,12 @@ class Wine:
 
     def click_runp(self):
         self.focus(self.main)
-        self.click(self.main, 24 + 37, 112 + 12)
+        self.click(self.main, *centre("runp"))
         time.sleep(0.3)
 
     def open_chooser(self):
         self.focus(self.main)
-        self.click(self.main, 8 + 2 + 214 + 37, 8 + 16 + 30 + 12)
+        self.click(self.main, *centre("selectdir"))
         browser = wait_for(self.browser, "the folder browser")[0]
         time.sleep(0.5)
         self.focus(browser)
@@ -394,14 +396,14 @@ def case_window(w):
     w.launch("en_US.UTF-8")
     main = [x for x in w.windows() if x[0] == w.main][0]
     _, _, width, height, left, top, _, _ = main
-    check((width, height) == (321, 161), "client area %dx%d" % (width, height))
+    check((width, height) == MAIN_CLIENT, "client area %dx%d" % (width, height))
     # The frame is drawn by no one here, so the client area sits at the window's centre
     # shifted by half the caption: horizontally exact, vertically within a caption.
-    check(abs(left - (SCREEN[0] - 321) // 2) <= 1, "not centred horizontally: %d" % left)
-    check(0 <= top - (SCREEN[1] - 161) // 2 <= 20, "not centred vertically: %d" % top)
+    check(abs(left - (SCREEN[0] - MAIN_CLIENT[0]) // 2) <= 1, "not centred horizontally: %d" % left)
+    check(0 <= top - (SCREEN[1] - MAIN_CLIENT[1]) // 2 <= 20, "not centred vertically: %d" % top)
     slist = [x for x in w.windows() if x[1] == LIST_TITLE]
     check(len(slist) == 1 and not slist[0][6], "the list window exists and stays hidden")
-    check((slist[0][2], slist[0][3]) == (500, 390), "list window client %dx%d" % slist[0][2:4])
+    check((slist[0][2], slist[0][3]) == LIST_CLIENT, "list window client %dx%d" % slist[0][2:4])
     icon = wait_for(w.tray_icon, "the tray icon")
     check(wait_for(lambda: tray_colours(w, icon) >= {(95, 71, 194), (255, 255, 255)},
                    "the icon's purple ground and white mark in the tray"), "tray picture")

@@ -1,9 +1,10 @@
-#include "shell/win32/Mainform.h"
+#include "shell/win32/MainWindow.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "core/Texts.h"
+#include "core/WindowLayout.h"
 #include "platform/win32/WideText.h"
 #include "shell/win32/Win32Application.h"
 #include "shell/win32/WindowProcedure.h"
@@ -12,46 +13,58 @@ namespace grablet {
 
 namespace {
 
+using Layout = WindowLayout;
+
+// The window class name is the one window automation and users' scripts look the window
+// up by; it has not changed since the first release.
 constexpr wchar_t kWindowClass[] = L"Tmainform";
 // No WS_CLIPCHILDREN: the group box paints only its frame and caption, the window the rest.
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 // The taskbar entry is the main window's own, labelled with its caption "Grablet 1.0".
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-constexpr UINT_PTR kWorkTimer = 1;
+constexpr UINT_PTR kCaptureTimer = 1;
 // Clear of IDOK and IDCANCEL, which the dialog navigation sends for Enter and Escape.
-constexpr WORD kSelectdirId = 201;
-constexpr WORD kRunpId = 202;
-constexpr WORD kDiraddId = 203;
-// The group box's client area (300 x 70) lies 2 pixels in from its left edge and 16 below
-// its top, under the caption; the controls inside are placed relative to it.
-constexpr int kGroupLeft = 8;
-constexpr int kGroupTop = 8;
-constexpr int kGroupClientLeft = kGroupLeft + 2;
-constexpr int kGroupClientTop = kGroupTop + 16;
+constexpr WORD kChooseButtonId = 201;
+constexpr WORD kStartButtonId = 202;
+constexpr WORD kFolderFieldId = 203;
 
 // One line each: where a substituted font is wider than the design's, the caption is cut at
 // the label's edge rather than wrapped out of sight.
 constexpr DWORD kLabelStyle = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
 
-struct Control {
+// How each row of the layout table is made as a native control.
+struct NativeControl {
+    std::string_view objectName;
     const wchar_t* windowClass;
-    std::string text;
     DWORD style;
     DWORD exStyle;
-    int left;
-    int top;
-    int width;
-    int height;
     WORD id;
 };
 
+constexpr NativeControl kNativeControls[] = {
+    {"group", L"BUTTON", BS_GROUPBOX, 0, 0},
+    {"diraddLabel", L"STATIC", kLabelStyle, 0, 0},
+    {"diradd", L"EDIT", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+     kFolderFieldId},
+    {"selectdir", L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kChooseButtonId},
+    {"runp", L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kStartButtonId},
+    {"Label1", L"STATIC", kLabelStyle, 0, 0},
+};
+
+// The frame size for the fixed client area.
+POINT FrameSize() {
+    RECT frame{0, 0, Layout::kMainClient.width, Layout::kMainClient.height};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 }  // namespace
 
-Mainform::Mainform(HINSTANCE instance, Win32Application& application, CaptureSwitch& capture)
+MainWindow::MainWindow(HINSTANCE instance, Win32Application& application, CaptureSwitch& capture)
     : application_(application), capture_(capture) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &WindowProcedure<Mainform>;
+    windowClass.lpfnWndProc = &WindowProcedure<MainWindow>;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -62,10 +75,9 @@ Mainform::Mainform(HINSTANCE instance, Win32Application& application, CaptureSwi
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    const POINT size = FrameSize();
+    const int width = size.x;
+    const int height = size.y;
     // Centred on the primary screen when first shown.
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
@@ -74,83 +86,70 @@ Mainform::Mainform(HINSTANCE instance, Win32Application& application, CaptureSwi
     if (window_ == nullptr) throw std::runtime_error("Failed to create the main window");
     createControls(instance);
     // The icon is in place just before the window first shows.
-    trayi = std::make_unique<TrayIcon>(instance, application_.window());
+    trayIcon_ = std::make_unique<TrayIcon>(instance, application_.window());
 }
 
-Mainform::~Mainform() {
+MainWindow::~MainWindow() {
     teardown();
     if (window_ != nullptr) DestroyWindow(window_);
 }
 
-void Mainform::teardown() {
-    if (workEnabled_ && window_ != nullptr) KillTimer(window_, kWorkTimer);
-    workEnabled_ = false;
-    if (trayi) trayi->remove();
+void MainWindow::teardown() {
+    if (captureTimerOn_ && window_ != nullptr) KillTimer(window_, kCaptureTimer);
+    captureTimerOn_ = false;
+    if (trayIcon_) trayIcon_->remove();
 }
 
-void Mainform::createControls(HINSTANCE instance) {
-    const Control controls[] = {
-        {L"BUTTON", texts::kSettings, BS_GROUPBOX, 0, kGroupLeft, kGroupTop, 304, 88, 0},
-        {L"STATIC", texts::kFolderLabel, kLabelStyle, 0, kGroupClientLeft + 14,
-         kGroupClientTop + 15, 131, 14, 0},
-        {L"EDIT", "", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
-         kGroupClientLeft + 14, kGroupClientTop + 32, 195, 21, kDiraddId},
-        {L"BUTTON", texts::kSelect, BS_PUSHBUTTON | WS_TABSTOP, 0, kGroupClientLeft + 214,
-         kGroupClientTop + 30, 75, 25, kSelectdirId},
-        {L"BUTTON", texts::kStart, BS_PUSHBUTTON | WS_TABSTOP, 0, 24, 112, 75, 25, kRunpId},
-        {L"STATIC", texts::kAuthor, kLabelStyle, 0, 177, 117, 135, 14, 0},
-    };
+void MainWindow::createControls(HINSTANCE instance) {
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    // Creation order is the tab order: diradd, selectdir, runp.
-    for (const Control& control : controls) {
+    // Creation order is the tab order: the folder field, the choose button, the start button.
+    for (const NativeControl& native : kNativeControls) {
+        const Layout::Control& row = Layout::Find(Layout::kMainControls, native.objectName);
+        const Layout::Rect rect = Layout::InWindow(row);
         HWND child = CreateWindowExW(
-            control.exStyle, control.windowClass, Widen(control.text).c_str(),
-            WS_CHILD | WS_VISIBLE | control.style, control.left, control.top, control.width,
-            control.height, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
-            instance, nullptr);
+            native.exStyle, native.windowClass, Widen(row.caption).c_str(),
+            WS_CHILD | WS_VISIBLE | native.style, rect.left, rect.top, rect.width, rect.height,
+            window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(native.id)), instance, nullptr);
         if (child == nullptr) throw std::runtime_error("Failed to create a control");
         SendMessageW(child, WM_SETFONT, font, FALSE);
-        if (control.id == kDiraddId) diradd = child;
-        if (control.id == kSelectdirId) selectdir = child;
-        if (control.id == kRunpId) runp = child;
+        if (native.id == kFolderFieldId) folderField_ = child;
+        if (native.id == kStartButtonId) startButton_ = child;
     }
 }
 
-void Mainform::runpClick() {
+void MainWindow::toggleCapture() {
     const bool on = capture_.toggle();
     if (on) {
         // A refused timer leaves the switch on without ticks and the captions unchanged;
         // the next use switches it off.
-        workEnabled_ = true;
-        if (SetTimer(window_, kWorkTimer, CaptureSwitch::kTickInterval.count(), nullptr) == 0)
+        captureTimerOn_ = true;
+        if (SetTimer(window_, kCaptureTimer, CaptureSwitch::kTickInterval.count(), nullptr) == 0)
             throw std::runtime_error("No timers available");
     } else {
-        KillTimer(window_, kWorkTimer);
-        workEnabled_ = false;
+        KillTimer(window_, kCaptureTimer);
+        captureTimerOn_ = false;
     }
     const char* caption = texts::SwitchCaption(on);
-    SetWindowTextW(runp, Widen(caption).c_str());
-    trayi->setSwitchCaption(caption);
+    SetWindowTextW(startButton_, Widen(caption).c_str());
+    trayIcon_->setSwitchCaption(caption);
 }
 
-void Mainform::selectdirClick() {
-    if (!sdir.execute(window_)) return;
-    SetWindowTextW(diradd, sdir.path().c_str());
-    capture_.setDirectory(Narrow(sdir.path()));
+void MainWindow::chooseFolder() {
+    if (!folderChooser_.execute(window_)) return;
+    SetWindowTextW(folderField_, folderChooser_.path().c_str());
+    capture_.setDirectory(Narrow(folderChooser_.path()));
 }
 
-void Mainform::workTimer() { capture_.tick(); }
-
-void Mainform::command(WORD id) {
+void MainWindow::command(WORD id) {
     switch (id) {
-        case kRunpId:
-        case TrayIcon::kPopuprunp:
-            runpClick();
+        case kStartButtonId:
+        case TrayIcon::kStartItem:
+            toggleCapture();
             break;
-        case kSelectdirId:
-            selectdirClick();
+        case kChooseButtonId:
+            chooseFolder();
             break;
-        case TrayIcon::kMenuItem2:
+        case TrayIcon::kExitItem:
             application_.terminate();
             break;
         default:
@@ -158,21 +157,21 @@ void Mainform::command(WORD id) {
     }
 }
 
-LRESULT Mainform::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETMINMAXINFO: {
             // Minimum and maximum both the design size: no border drag or maximize changes it.
-            RECT frame{0, 0, kClientWidth, kClientHeight};
-            AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            const POINT size{frame.right - frame.left, frame.bottom - frame.top};
+            const POINT size = FrameSize();
             limits->ptMinTrackSize = size;
             limits->ptMaxTrackSize = size;
             limits->ptMaxSize = size;
             return 0;
         }
         case WM_TIMER:
-            if (wParam == kWorkTimer && workEnabled_) application_.guarded([&] { workTimer(); });
+            if (wParam == kCaptureTimer && captureTimerOn_) {
+                application_.guarded([&] { capture_.tick(); });
+            }
             return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
