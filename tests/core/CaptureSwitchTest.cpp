@@ -62,30 +62,32 @@ struct TickCase {
     std::string expected;
 };
 
-TEST_F(CaptureSwitchTest, TicksFollowTheKey) {
-    const std::vector<TickCase> cases = {
-        {"key up takes nothing", "000", {}, "..."},
-        {"held key captures once per tick, each followed by the pause", "111", {}, "CCC"},
-        {"press, release, press", "101", {}, "C.C"},
-        {"a failure waits until the key was seen up", "1101", {1}, "F..C"},
-        {"a failure while the key stays down does not repeat", "1111", {1}, "F..."},
-        {"a new press after a failure fails again", "101", {1, 2}, "F.F"},
-        {"successes after a recovered failure go on every tick", "10111", {1}, "F.CCC"},
-    };
-    for (const TickCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        directories.clear();
-        failing = c.failing;
-        if (sw.isOn()) sw.toggle();
-        sw.toggle();
-        std::string outcome;
-        for (const char k : c.keys) {
-            key.down = k == '1';
-            outcome += tickOutcome();
-        }
-        EXPECT_EQ(outcome, c.expected);
+class CaptureSwitchTickTest : public CaptureSwitchTest,
+                              public testing::WithParamInterface<TickCase> {};
+
+TEST_P(CaptureSwitchTickTest, TicksFollowTheKey) {
+    const TickCase& c = GetParam();
+    failing = c.failing;
+    sw.toggle();
+    std::string outcome;
+    for (const char k : c.keys) {
+        key.down = k == '1';
+        outcome += tickOutcome();
     }
+    EXPECT_EQ(outcome, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CaptureSwitchTickTest,
+    testing::Values(TickCase{"KeyUpTakesNothing", "000", {}, "..."},
+                    TickCase{"HeldKeyCapturesOncePerTickEachFollowedByThePause", "111", {}, "CCC"},
+                    TickCase{"PressReleasePress", "101", {}, "C.C"},
+                    TickCase{"FailureWaitsUntilTheKeyWasSeenUp", "1101", {1}, "F..C"},
+                    TickCase{"FailureWhileTheKeyStaysDownDoesNotRepeat", "1111", {1}, "F..."},
+                    TickCase{"NewPressAfterAFailureFailsAgain", "101", {1, 2}, "F.F"},
+                    TickCase{
+                        "SuccessesAfterARecoveredFailureGoOnEveryTick", "10111", {1}, "F.CCC"}),
+    [](const testing::TestParamInfo<TickCase>& row) { return std::string(row.param.name); });
 
 TEST_F(CaptureSwitchTest, CaptureUsesTheCurrentDirectoryAndIsNotBusy) {
     sw.toggle();
@@ -169,37 +171,39 @@ struct NeedCase {
     bool needed;
 };
 
-TEST_F(CaptureSwitchTest, TicksAreNeededOnlyWhileTheKeyMayBeDown) {
-    const std::vector<NeedCase> cases = {
-        {"off", KeySource::Events, false, "", {}, false},
-        {"just switched on: the first tick reads the key", KeySource::Events, true, "", {}, true},
-        {"events, key up", KeySource::Events, true, "0", {}, false},
-        {"events, key held", KeySource::Events, true, "1", {}, true},
-        {"events, released", KeySource::Events, true, "10", {}, false},
-        {"events, failed and still held: the release is an event",
-         KeySource::Events,
-         true,
-         "1",
-         {1},
-         false},
-        {"polling, key up", KeySource::Polling, true, "0", {}, true},
-        {"polling, off", KeySource::Polling, false, "", {}, false},
-        {"connection lost", KeySource::Lost, true, "1", {}, false},
-    };
-    for (const NeedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        directories.clear();
-        failing = c.failing;
-        key.mode = c.source;
-        if (sw.isOn()) sw.toggle();
-        if (c.on) sw.toggle();
-        for (const char k : c.keys) {
-            key.down = k == '1';
-            tickOutcome();
-        }
-        EXPECT_EQ(sw.ticksNeeded(), c.needed);
+class CaptureSwitchNeedTest : public CaptureSwitchTest,
+                              public testing::WithParamInterface<NeedCase> {};
+
+TEST_P(CaptureSwitchNeedTest, TicksAreNeededOnlyWhileTheKeyMayBeDown) {
+    const NeedCase& c = GetParam();
+    failing = c.failing;
+    key.mode = c.source;
+    if (c.on) sw.toggle();
+    for (const char k : c.keys) {
+        key.down = k == '1';
+        tickOutcome();
     }
+    EXPECT_EQ(sw.ticksNeeded(), c.needed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CaptureSwitchNeedTest,
+    testing::Values(
+        NeedCase{"Off", KeySource::Events, false, "", {}, false},
+        NeedCase{"JustSwitchedOnTheFirstTickReadsTheKey", KeySource::Events, true, "", {}, true},
+        NeedCase{"EventsKeyUp", KeySource::Events, true, "0", {}, false},
+        NeedCase{"EventsKeyHeld", KeySource::Events, true, "1", {}, true},
+        NeedCase{"EventsReleased", KeySource::Events, true, "10", {}, false},
+        NeedCase{"EventsFailedAndStillHeldTheReleaseIsAnEvent",
+                 KeySource::Events,
+                 true,
+                 "1",
+                 {1},
+                 false},
+        NeedCase{"PollingKeyUp", KeySource::Polling, true, "0", {}, true},
+        NeedCase{"PollingOff", KeySource::Polling, false, "", {}, false},
+        NeedCase{"ConnectionLost", KeySource::Lost, true, "1", {}, false}),
+    [](const testing::TestParamInfo<NeedCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace grablet

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/GrabletError.h"
@@ -58,6 +59,7 @@ std::vector<std::uint8_t> Encode(JpegEncoder& encoder, const FrameView& frame) {
 }
 
 struct Size {
+    const char* name;
     int w;
     int h;
     std::size_t pad;
@@ -88,8 +90,13 @@ TEST_P(JpegEncoderSizes, DecodesBackCloseToTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, JpegEncoderSizes,
-                         ::testing::Values(Size{1, 1, 0}, Size{37, 23, 0}, Size{64, 48, 12},
-                                           Size{641, 479, 4}, Size{1920, 1080, 0}));
+                         ::testing::Values(Size{"OnePixel", 1, 1, 0}, Size{"OddSize", 37, 23, 0},
+                                           Size{"PaddedRows", 64, 48, 12},
+                                           Size{"OddSizePaddedRows", 641, 479, 4},
+                                           Size{"FullHd", 1920, 1080, 0}),
+                         [](const ::testing::TestParamInfo<Size>& row) {
+                             return std::string(row.param.name);
+                         });
 
 std::uint16_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);

@@ -60,6 +60,7 @@ TEST(LoadLocaleFormatsTest, TextsLongerThan255BytesFallBack) {
 }
 
 struct SeparatorCase {
+    const char* name;
     std::string text;
     char expected;
 };
@@ -76,13 +77,18 @@ TEST_P(SeparatorTest, OnlyOneByteIsTaken) {
 }
 
 // expected 0: the fallback.
-INSTANTIATE_TEST_SUITE_P(Table, SeparatorTest,
-                         testing::Values(SeparatorCase{".", '.'}, SeparatorCase{"-", '-'},
-                                         SeparatorCase{" ", ' '}, SeparatorCase{"", 0},
-                                         SeparatorCase{"..", 0}, SeparatorCase{". ", 0},
-                                         SeparatorCase{"年", 0}, SeparatorCase{"時", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeparatorTest,
+    testing::Values(SeparatorCase{"Dot", ".", '.'}, SeparatorCase{"Dash", "-", '-'},
+                    SeparatorCase{"Space", " ", ' '}, SeparatorCase{"EmptyFallsBack", "", 0},
+                    SeparatorCase{"TwoDotsFallBack", "..", 0},
+                    SeparatorCase{"DotAndSpaceFallBack", ". ", 0},
+                    SeparatorCase{"MultiByteYearSignFallsBack", "年", 0},
+                    SeparatorCase{"MultiByteHourSignFallsBack", "時", 0}),
+    [](const testing::TestParamInfo<SeparatorCase>& row) { return std::string(row.param.name); });
 
 struct HourZeroCase {
+    const char* name;
     std::string text;
     std::string longTime;
 };
@@ -99,13 +105,16 @@ TEST_P(HourLeadingZeroTest, NonZeroDecimalGivesTwoDigitHours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HourLeadingZeroTest,
-    testing::Values(HourZeroCase{"1", "hh:nn:ss"}, HourZeroCase{"2", "hh:nn:ss"},
-                    HourZeroCase{"-1", "hh:nn:ss"}, HourZeroCase{"+1", "hh:nn:ss"},
-                    HourZeroCase{"0", "h:nn:ss"}, HourZeroCase{"00", "h:nn:ss"},
-                    HourZeroCase{"", "h:nn:ss"}, HourZeroCase{"x", "h:nn:ss"},
-                    HourZeroCase{"1x", "h:nn:ss"}, HourZeroCase{" 1", "h:nn:ss"},
-                    HourZeroCase{"99999999999", "h:nn:ss"},
-                    HourZeroCase{std::string(256, '1'), "h:nn:ss"}));
+    testing::Values(HourZeroCase{"One", "1", "hh:nn:ss"}, HourZeroCase{"Two", "2", "hh:nn:ss"},
+                    HourZeroCase{"MinusOne", "-1", "hh:nn:ss"},
+                    HourZeroCase{"PlusOne", "+1", "hh:nn:ss"}, HourZeroCase{"Zero", "0", "h:nn:ss"},
+                    HourZeroCase{"TwoZeros", "00", "h:nn:ss"}, HourZeroCase{"Empty", "", "h:nn:ss"},
+                    HourZeroCase{"Letter", "x", "h:nn:ss"},
+                    HourZeroCase{"DigitThenLetter", "1x", "h:nn:ss"},
+                    HourZeroCase{"SpaceThenDigit", " 1", "h:nn:ss"},
+                    HourZeroCase{"OutsideThirtyTwoBits", "99999999999", "h:nn:ss"},
+                    HourZeroCase{"LongerThan255Bytes", std::string(256, '1'), "h:nn:ss"}),
+    [](const testing::TestParamInfo<HourZeroCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace grablet

@@ -27,6 +27,7 @@ LocaleFormats Formats(std::string shortDate, char dateSeparator, char timeSepara
 }
 
 struct Case {
+    const char* name;
     LocaleFormats formats;
     ClockReading reading;
     std::string stem;
@@ -45,29 +46,40 @@ const ClockReading kMorning = March7(9, 5, 4);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScreenshotNameTest,
-    testing::Values(Case{Formats("dd.MM.yyyy", '.', ':', true), kEvening, "07.03.2026-210504"},
-                    Case{Formats("dd.MM.yyyy", '.', ':', true), kMorning, "07.03.2026-090504"},
-                    Case{Formats("M/d/yyyy", '/', ':', false), kEvening, "372026-210504"},
-                    Case{Formats("M/d/yyyy", '/', ':', false), kMorning, "372026-90504"},
-                    Case{LocaleFormats{}, kEvening, "3726-210504"},
-                    Case{Formats("dd.MM.yyyy", '.', '.', true), kEvening, "07.03.2026-21.05.04"},
-                    Case{Formats("yyyy-MM-dd", '-', ':', true), kEvening, "2026-03-07-210504"},
-                    Case{Formats("dd-MMM-yy", '-', ':', true), kEvening, "07-Mar-26-210504"},
-                    Case{Formats("dd'/x/'mm", '/', ':', true), kEvening, "07x03-210504"},
-                    // A date separator of two bytes falls back to "/", which the name then loses.
-                    Case{Formats("dd/mm/yy", '/', ':', true), kEvening, "070326-210504"},
-                    // 11 January and 1 November cannot be told apart.
-                    Case{Formats("M/d/yyyy", '/', ':', false),
-                         ClockReading{2026, 1, 11, 1, 21, 5, 4, 0}, "1112026-210504"},
-                    Case{Formats("M/d/yyyy", '/', ':', false),
-                         ClockReading{2026, 11, 1, 1, 21, 5, 4, 0}, "1112026-210504"},
-                    // The date is rendered with the time of day at zero and never on the 12-hour
-                    // clock; only "/" and ":" leave the name.
-                    Case{Formats("dd h AMPM", '/', ':', true), kEvening, "07 12 AM-210504"},
-                    Case{Formats("yyyy年mm月dd日", '/', ':', true), kEvening,
-                         "2026年03月07日-210504"},
-                    Case{Formats("dd*mm?yy", '/', ':', true), kEvening, "07*03?26-210504"},
-                    Case{Formats("dd", '/', '/', true), kEvening, "07-21/05/04"}));
+    testing::Values(
+        Case{"DayMonthYearWithDots", Formats("dd.MM.yyyy", '.', ':', true), kEvening,
+             "07.03.2026-210504"},
+        Case{"TwoDigitHourInTheMorning", Formats("dd.MM.yyyy", '.', ':', true), kMorning,
+             "07.03.2026-090504"},
+        Case{"SlashesLeaveTheName", Formats("M/d/yyyy", '/', ':', false), kEvening,
+             "372026-210504"},
+        Case{"OneDigitHourInTheMorning", Formats("M/d/yyyy", '/', ':', false), kMorning,
+             "372026-90504"},
+        Case{"Fallbacks", LocaleFormats{}, kEvening, "3726-210504"},
+        Case{"DotTimeSeparatorStays", Formats("dd.MM.yyyy", '.', '.', true), kEvening,
+             "07.03.2026-21.05.04"},
+        Case{"IsoDate", Formats("yyyy-MM-dd", '-', ':', true), kEvening, "2026-03-07-210504"},
+        Case{"ShortMonthName", Formats("dd-MMM-yy", '-', ':', true), kEvening, "07-Mar-26-210504"},
+        Case{"QuotedSlashesLeaveTheName", Formats("dd'/x/'mm", '/', ':', true), kEvening,
+             "07x03-210504"},
+        // A date separator of two bytes falls back to "/", which the name then loses.
+        Case{"FallbackDateSeparatorLeavesTheName", Formats("dd/mm/yy", '/', ':', true), kEvening,
+             "070326-210504"},
+        // 11 January and 1 November cannot be told apart.
+        Case{"EleventhOfJanuary", Formats("M/d/yyyy", '/', ':', false),
+             ClockReading{2026, 1, 11, 1, 21, 5, 4, 0}, "1112026-210504"},
+        Case{"FirstOfNovember", Formats("M/d/yyyy", '/', ':', false),
+             ClockReading{2026, 11, 1, 1, 21, 5, 4, 0}, "1112026-210504"},
+        // The date is rendered with the time of day at zero and never on the 12-hour
+        // clock; only "/" and ":" leave the name.
+        Case{"TimeInTheDateFormatIsMidnight", Formats("dd h AMPM", '/', ':', true), kEvening,
+             "07 12 AM-210504"},
+        Case{"MultiByteDate", Formats("yyyy年mm月dd日", '/', ':', true), kEvening,
+             "2026年03月07日-210504"},
+        Case{"OtherCharactersStay", Formats("dd*mm?yy", '/', ':', true), kEvening,
+             "07*03?26-210504"},
+        Case{"SlashTimeSeparatorStays", Formats("dd", '/', '/', true), kEvening, "07-21/05/04"}),
+    [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 TEST(ScreenshotNameOneReadingTest, DateAndTimeComeFromTheSameReading) {
     // Two readings straddling midnight: the name must never pair the 7th with 00:00:00.

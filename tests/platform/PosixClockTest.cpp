@@ -11,6 +11,7 @@ namespace grablet {
 namespace {
 
 struct ZoneCase {
+    const char* name;
     std::string tz;
     long offsetSeconds;  // east of UTC
 };
@@ -58,10 +59,11 @@ TEST_P(PosixClockTest, ReadingIsTheLocalCalendarTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, PosixClockTest,
-                         testing::Values(ZoneCase{"UTC0", 0}, ZoneCase{"XYZ-5:30", 19800},
-                                         ZoneCase{"ABC+10", -36000}),
-                         [](const testing::TestParamInfo<ZoneCase>& param) {
-                             return "Zone" + std::to_string(param.index);
+                         testing::Values(ZoneCase{"Utc", "UTC0", 0},
+                                         ZoneCase{"FiveAndAHalfHoursEast", "XYZ-5:30", 19800},
+                                         ZoneCase{"TenHoursWest", "ABC+10", -36000}),
+                         [](const testing::TestParamInfo<ZoneCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 }  // namespace
