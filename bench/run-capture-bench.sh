@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 reps=${2:-7}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRABLET_BUILD_APP=OFF >/dev/null
+cmake --preset default -B "$build" -DGRABLET_BUILD_APP=OFF >/dev/null
 cmake --build "$build" --target grablet_bench -j2 >/dev/null
 out="$build/capture-bench.json"
 # The benchmark starts its own Xvfb servers; no display is needed.

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the Windows release archive dist/grablet-windows.zip: grablet.exe (static, no
-# DLLs needed) and README.txt. Cross-builds first with scripts/test-windows.sh's settings
+# DLLs needed), README.txt and LICENSE.txt. Cross-builds first with scripts/test-windows.sh's settings
 # but runs no tests; the toolchain must be installed (scripts/test-windows.sh does that).
 #   GRABLET_WIN_BUILD, GRABLET_WIN_DEPS as for scripts/test-windows.sh
 set -euo pipefail
@@ -8,15 +8,14 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRABLET_WIN_BUILD:-$repo/build-win}
 export GRABLET_WIN_DEPS=${GRABLET_WIN_DEPS:-$repo/build-win-deps}
 prefix=$("$repo/scripts/build-windows-deps.sh" | tail -1)
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DGRABLET_WIN_PREFIX="$prefix" \
-  >/dev/null
+(cd "$repo" && cmake --preset windows -B "$build" -Wno-dev -DGRABLET_WIN_PREFIX="$prefix" >/dev/null)
 cmake --build "$build" -j"$(nproc)" --target grablet
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/grablet"
 x86_64-w64-mingw32-strip -o "$stage/grablet/grablet.exe" "$build/shell/win32/grablet.exe"
+sed 's/$/\r/' "$repo/LICENSE" >"$stage/grablet/LICENSE.txt"
 version=$(sed -n 's/^project(grablet VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
 sed 's/$/\r/' >"$stage/grablet/README.txt" <<TEXT
 Grablet $version for Windows

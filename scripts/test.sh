@@ -3,6 +3,6 @@
 # Xvfb, so no display is needed here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --preset default
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j1

@@ -31,9 +31,12 @@ struct SyntheticFrame {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const bool flat = (x / 16 + y / 16) % 3 == 0;
-                const auto r = static_cast<std::uint8_t>(flat ? 200 : (x * 7 + gen() % 32));
-                const auto g = static_cast<std::uint8_t>(flat ? 30 : (y * 5 + gen() % 32));
-                const auto b = static_cast<std::uint8_t>(flat ? 90 : ((x ^ y) + gen() % 16));
+                const auto r =
+                    static_cast<std::uint8_t>(flat ? 200 : (x * 7 + static_cast<int>(gen() % 32)));
+                const auto g =
+                    static_cast<std::uint8_t>(flat ? 30 : (y * 5 + static_cast<int>(gen() % 32)));
+                const auto b =
+                    static_cast<std::uint8_t>(flat ? 90 : ((x ^ y) + static_cast<int>(gen() % 16)));
                 std::uint8_t* p = bgrx.data() + static_cast<std::size_t>(y) * stride +
                                   static_cast<std::size_t>(x) * 4;
                 p[0] = b;
@@ -172,9 +175,10 @@ TEST(JpegEncoder, ReusedEncoderGivesTheSameBytesAsAFreshOne) {
 
 TEST(JpegEncoder, RejectedFrameThrowsInsteadOfExiting) {
     // libjpeg refuses images wider than 65500 pixels.
-    std::vector<std::uint8_t> wide(70000u * 4u, 0);
+    std::vector<std::uint8_t> wide(std::size_t{70000} * 4, 0);
     JpegEncoder encoder;
-    EXPECT_THROW((void)encoder.encode(FrameView{wide.data(), 70000, 1, 70000u * 4u}), GrabletError);
+    EXPECT_THROW((void)encoder.encode(FrameView{wide.data(), 70000, 1, std::size_t{70000} * 4}),
+                 GrabletError);
     EXPECT_THROW((void)encoder.encode(FrameView{}), GrabletError);
     // The encoder stays usable after a failure.
     SyntheticFrame ok(16, 16, 0, 5);

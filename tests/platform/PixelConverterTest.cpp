@@ -37,7 +37,8 @@ TEST_P(PixelConverterFormats, ConvertsToEightBitBgrx) {
     std::vector<std::uint8_t> dst(16, 0xAA);
     conv.convert(src.data(), stride, 2, 2, dst.data());
     for (int row = 0; row < 2; ++row) {
-        const std::vector<std::uint8_t> got(dst.begin() + row * 8 + 4, dst.begin() + row * 8 + 7);
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * 8;
+        const std::vector<std::uint8_t> got(dst.begin() + at + 4, dst.begin() + at + 7);
         EXPECT_EQ(got, std::vector<std::uint8_t>(f.bgrx.begin(), f.bgrx.begin() + 3));
         EXPECT_EQ(dst[static_cast<std::size_t>(row * 8)], 0) << "black pixel";
     }

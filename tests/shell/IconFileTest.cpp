@@ -73,7 +73,7 @@ TEST(TrayIconPicture, WhiteMarkStaysInsideItsArea) {
     ASSERT_EQ(b.size(), 894U);
     for (int row = 0; row < 16; ++row) {  // counted from the top
         for (int column = 0; column < 16; ++column) {
-            const auto at = static_cast<std::size_t>(62 + ((15 - row) * 16 + column) * 3);
+            const std::size_t at = 62 + static_cast<std::size_t>((15 - row) * 16 + column) * 3;
             const bool white = b[at] == 255 && b[at + 1] == 255 && b[at + 2] == 255;
             const bool inside = column >= 2 && column <= 13 && row >= 4 && row <= 11;
             EXPECT_FALSE(white && !inside) << "row " << row << " column " << column;

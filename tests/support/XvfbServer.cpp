@@ -19,6 +19,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"Xvfb", "-displayfd", fdText, "-nolisten", "tcp", "-noreset"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
+    cargv.reserve(argv.size() + 1);
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
 
