@@ -1,7 +1,10 @@
 #!/bin/sh
 # Runs a Windows program under Wine for the tests: quiet, in the build's own prefix
 # (created on first use), with a persistent wineserver so that each run starts in about a
-# second instead of fifteen. An outer WINEPREFIX wins over the build's one.
+# second instead of fifteen. An outer WINEPREFIX wins over the build's one: the locale tests
+# use that for prefixes of their own, as a persistent server is only safe while every
+# process in its prefix starts under the same Unix locale. Whoever runs the tests ends the
+# servers (scripts/test-windows.sh does).
 set -e
 export WINEPREFIX="${WINEPREFIX:-$GRABLET_WINEPREFIX}"
 export WINEDEBUG="${WINEDEBUG:--all}"

@@ -22,8 +22,12 @@ if [ ! -f "$deps/libjpeg-turbo.stamp" ]; then
   src=$deps/src
   rm -rf "$src" "$deps/libjpeg-build"
   mkdir -p "$src"
-  (cd "$src" && apt-get source -qq --download-only "libjpeg-turbo${jpeg_version:+=$jpeg_version}" >/dev/null &&
-    dpkg-source -x --no-check ./*.dsc tree >/dev/null)
+  # apt fetches source packages only through a deb-src entry.
+  if ! (cd "$src" && apt-get source -qq --download-only "libjpeg-turbo${jpeg_version:+=$jpeg_version}" >/dev/null); then
+    echo "$0: cannot fetch libjpeg-turbo's source package; scripts/install-deps.sh windows adds the deb-src entry it needs" >&2
+    exit 1
+  fi
+  (cd "$src" && dpkg-source -x --no-check ./*.dsc tree >/dev/null)
   # Debian's own patches are applied by dpkg-source, so this is the code the Linux build runs.
   # -fexceptions: the encoder throws from libjpeg's error callback through libjpeg's frames.
   cmake -S "$src/tree" -B "$deps/libjpeg-build" -G Ninja -Wno-dev \

@@ -1,17 +1,55 @@
 #!/bin/sh
 # Installs the Debian bookworm packages Grablet needs.
-#   install-deps.sh run    build and run the program
-#   install-deps.sh test   additionally everything the test suite uses
+#   install-deps.sh run      build and run the program
+#   install-deps.sh test     additionally everything the test suite uses
+#   install-deps.sh windows  the Windows cross build and its tests under Wine
+#                            (scripts/test-windows.sh), with a deb-src entry
 set -eu
 run_pkgs="cmake ninja-build g++ pkg-config qt6-base-dev libjpeg62-turbo-dev \
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xinput-dev"
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trayer x11-utils \
   x11-xserver-utils locales libjpeg-turbo-progs imagemagick faketime inotify-tools python3 \
   clang libclang-rt-14-dev dpkg-dev"
+# g++ and libjpeg62-turbo-dev build the Linux side of the JPEG byte comparison; locales
+# holds the locale sources the ru_RU/en_US tests compile; the X tools serve the end-to-end
+# test; zip makes the release archive.
+windows_pkgs="cmake ninja-build g++ g++-mingw-w64-x86-64-posix nasm wine wine64 googletest \
+  dpkg-dev libjpeg62-turbo-dev libjpeg-turbo-progs locales xvfb xauth x11-utils xdotool trayer \
+  imagemagick python3 zip unzip"
+
+lists=/etc/apt/sources.list
+parts=/etc/apt/sources.list.d
+
+has_deb_src() {
+  # -s: the globs may match nothing. With -q a match wins over a missing file.
+  grep -qs '^[[:space:]]*deb-src[[:space:]]' "$lists" "$parts"/*.list && return 0
+  grep -qsi '^Types:.*deb-src' "$parts"/*.sources
+}
+
+# The Windows libjpeg-turbo is built from Debian's source package (build-windows-deps.sh),
+# which apt only fetches through a deb-src entry. One is derived from the Debian deb
+# entries unless some deb-src entry exists already, so a second run changes nothing.
+add_deb_src() {
+  has_deb_src && return 0
+  mkdir -p "$parts"
+  if [ -f "$parts/debian.sources" ]; then
+    sed 's/^Types:.*/Types: deb-src/I' "$parts/debian.sources" >"$parts/grablet-deb-src.sources"
+  elif grep -qs '^[[:space:]]*deb[[:space:]]' "$lists"; then
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$lists" >"$parts/grablet-deb-src.list"
+  else
+    echo "$0: no deb entry in $parts/debian.sources or $lists to add a deb-src entry for" >&2
+    exit 1
+  fi
+}
+
 case "${1:-run}" in
   run) pkgs=$run_pkgs ;;
   test) pkgs="$run_pkgs $test_pkgs" ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  windows)
+    pkgs=$windows_pkgs
+    add_deb_src
+    ;;
+  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
