@@ -157,16 +157,40 @@ TEST(Win32KeyStateTest, UnarmedIsNeverDownAndPollsOnlyWhenArmed) {
     EXPECT_EQ(key.source(), KeySource::Lost);
 }
 
+bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay &&
+           a.wDayOfWeek == b.wDayOfWeek && a.wHour == b.wHour && a.wMinute == b.wMinute &&
+           a.wSecond == b.wSecond;
+}
+
+// The reading is bracketed by two GetLocalTime calls. When they fall in one second, every
+// field but the milliseconds must equal theirs and the milliseconds lie between. When they
+// straddle a second the bracket proves little, so it is taken again: a few microseconds
+// later the next second has begun and the following bracket sits well inside it.
 TEST(Win32ClockTest, MatchesGetLocalTime) {
     const Win32Clock clock;
-    SYSTEMTIME before{};
-    GetLocalTime(&before);
-    const ClockReading r = clock.now();
-    EXPECT_EQ(r.year, before.wYear);
-    EXPECT_EQ(r.month, before.wMonth);
-    EXPECT_EQ(r.dayOfWeek, before.wDayOfWeek + 1);
-    EXPECT_GE(r.dayOfWeek, 1);
-    EXPECT_LE(r.dayOfWeek, 7);
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        SYSTEMTIME before{};
+        SYSTEMTIME after{};
+        GetLocalTime(&before);
+        const ClockReading r = clock.now();
+        GetLocalTime(&after);
+        if (!SameSecond(before, after)) continue;
+        EXPECT_EQ(r.year, before.wYear);
+        EXPECT_EQ(r.month, before.wMonth);
+        EXPECT_EQ(r.day, before.wDay);
+        EXPECT_EQ(r.dayOfWeek, before.wDayOfWeek + 1);
+        EXPECT_GE(r.dayOfWeek, 1);
+        EXPECT_LE(r.dayOfWeek, 7);
+        EXPECT_EQ(r.hour, before.wHour);
+        EXPECT_EQ(r.minute, before.wMinute);
+        EXPECT_EQ(r.second, before.wSecond);
+        EXPECT_GE(r.millisecond, before.wMilliseconds);
+        EXPECT_LE(r.millisecond, after.wMilliseconds);
+        return;
+    }
+    FAIL() << "every one of " << kAttempts << " brackets straddled a second";
 }
 
 // A clock pinned to Wednesday 16 December 2026, 09:05:07.
