@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace grablet {
 [[nodiscard]] std::string Narrow(std::wstring_view utf16);
 // Text in the system's ANSI code page, as UTF-8.
 [[nodiscard]] std::string AnsiToUtf8(std::string_view ansi);
+// Text in the given Windows code page (a CP_ value), as UTF-8; nullopt when Windows cannot
+// convert from that code page.
+[[nodiscard]] std::optional<std::string> CodePageToUtf8(std::string_view text,
+                                                        unsigned int codePage);
 
 }  // namespace grablet

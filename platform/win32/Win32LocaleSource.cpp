@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <array>
-#include <vector>
+#include <string_view>
+
+#include "platform/win32/WideText.h"
 
 namespace grablet {
 
@@ -61,21 +63,6 @@ UINT AnsiCodePage(LCID locale) {
     return codePage;
 }
 
-std::optional<std::string> ToUtf8(const char* text, int length, UINT codePage) {
-    if (length == 0) return std::string();
-    const int wideLength = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
-    if (wideLength <= 0) return std::nullopt;
-    std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
-    MultiByteToWideChar(codePage, 0, text, length, wide.data(), wideLength);
-    const int utf8Length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (utf8Length <= 0) return std::nullopt;
-    std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), utf8Length, nullptr,
-                        nullptr);
-    return utf8;
-}
-
 }  // namespace
 
 std::optional<std::string> Win32LocaleSource::read(LocaleItem item, std::size_t index) const {
@@ -88,7 +75,8 @@ std::optional<std::string> Win32LocaleSource::read(LocaleItem item, std::size_t 
     // not fit).
     const int written = GetLocaleInfoA(locale, *type, buffer.data(), size);
     if (written <= 0) return std::nullopt;
-    return ToUtf8(buffer.data(), written - 1, AnsiCodePage(locale));
+    return CodePageToUtf8(std::string_view(buffer.data(), static_cast<std::size_t>(written - 1)),
+                          AnsiCodePage(locale));
 }
 
 }  // namespace grablet

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/FileCreateError.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotName.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSink.h"
 #include "platform/win32/Win32KeyState.h"
@@ -191,6 +193,38 @@ TEST(Win32ClockTest, MatchesGetLocalTime) {
         return;
     }
     FAIL() << "every one of " << kAttempts << " brackets straddled a second";
+}
+
+struct CodePageCase {
+    std::string text;
+    unsigned int codePage;
+    std::optional<std::string> utf8;
+};
+
+class CodePageToUtf8Test : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePageToUtf8Test, ConvertsOrSaysItCannot) {
+    EXPECT_EQ(CodePageToUtf8(GetParam().text, GetParam().codePage), GetParam().utf8);
+}
+
+// 1251 is the ANSI code page of Russian, 1252 that of English; there is no code page 12345.
+INSTANTIATE_TEST_SUITE_P(Cases, CodePageToUtf8Test,
+                         ::testing::Values(CodePageCase{"", 1251, ""}, CodePageCase{"", 12345, ""},
+                                           CodePageCase{"Sunday", 1252, "Sunday"},
+                                           CodePageCase{"\xE9t\xE9", 1252, "\xC3\xA9t\xC3\xA9"},
+                                           CodePageCase{
+                                               "\xFF\xED\xE2\xE0\xF0\xFC", 1251,
+                                               "\xD1\x8F\xD0\xBD\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C"},
+                                           CodePageCase{"x", 12345, std::nullopt}));
+
+TEST(WideTextTest, WidenAndNarrowRoundTrip) {
+    const std::string utf8 = "\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBA\xD0\xB8 \xF0\x9F\x93\xB7";
+    const std::wstring utf16 = Widen(utf8);
+    EXPECT_EQ(utf16,
+              (std::wstring{0x0421, 0x043D, 0x0438, 0x043C, 0x043A, 0x0438, L' ', 0xD83D, 0xDCF7}));
+    EXPECT_EQ(Narrow(utf16), utf8);
+    EXPECT_EQ(Widen(""), L"");
+    EXPECT_EQ(Narrow(L""), "");
 }
 
 // A clock pinned to Wednesday 16 December 2026, 09:05:07.
