@@ -21,6 +21,17 @@ std::wstring ToWide(std::string_view text, UINT codePage) {
 
 std::wstring Widen(std::string_view utf8) { return ToWide(utf8, CP_UTF8); }
 
+std::optional<std::wstring> WidenExact(std::string_view utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int size = static_cast<int>(utf8.size());
+    const int wide =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring result(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, result.data(), wide);
+    return result;
+}
+
 std::string Narrow(std::wstring_view utf16) {
     if (utf16.empty()) return {};
     const int size = static_cast<int>(utf16.size());

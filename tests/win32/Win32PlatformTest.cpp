@@ -13,6 +13,7 @@
 #include "core/ClockReading.h"
 #include "core/FileCreateError.h"
 #include "core/LoadLocaleFormats.h"
+#include "core/ScreenshotFileWriter.h"
 #include "core/ScreenshotName.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clock.h"
@@ -81,8 +82,8 @@ TEST(Win32FileSinkTest, WritesTheBytesAndLeavesNoTemporary) {
     TempDir dir;
     Win32FileSink sink;
     const auto bytes = Bytes(300000, 7);
-    const std::string path = sink.writeNew(dir.str(), kStem, bytes);
-    EXPECT_EQ(path, dir.str() + "/" + kStem + ".jpg");
+    const std::string path = ScreenshotFileWriter(sink).write(dir.str(), kStem, bytes);
+    EXPECT_EQ(path, dir.str() + "\\" + kStem + ".jpg");
     EXPECT_EQ(ReadAll(FromUtf8(path)), bytes);
     EXPECT_EQ(dir.entries(), (std::set<std::string>{kStem + ".jpg"}));
     EXPECT_EQ(GetFileAttributesW(FromUtf8(path).c_str()) & FILE_ATTRIBUTE_TEMPORARY, 0u);
@@ -93,10 +94,10 @@ TEST(Win32FileSinkTest, TakenNamesGetTheNextFreeSuffixAndStayUntouched) {
     Win32FileSink sink;
     std::ofstream(dir.path() / (kStem + ".jpg"), std::ios::binary) << "old";
     std::ofstream(dir.path() / (kStem + "-3.jpg"), std::ios::binary) << "old3";
-    const std::string second = sink.writeNew(dir.str(), kStem, Bytes(10, 1));
-    const std::string fourth = sink.writeNew(dir.str(), kStem, Bytes(10, 2));
-    EXPECT_EQ(second, dir.str() + "/" + kStem + "-2.jpg");
-    EXPECT_EQ(fourth, dir.str() + "/" + kStem + "-4.jpg");
+    const std::string second = ScreenshotFileWriter(sink).write(dir.str(), kStem, Bytes(10, 1));
+    const std::string fourth = ScreenshotFileWriter(sink).write(dir.str(), kStem, Bytes(10, 2));
+    EXPECT_EQ(second, dir.str() + "\\" + kStem + "-2.jpg");
+    EXPECT_EQ(fourth, dir.str() + "\\" + kStem + "-4.jpg");
     EXPECT_EQ(ReadAll(dir.path() / (kStem + ".jpg")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(ReadAll(dir.path() / (kStem + "-3.jpg")).size(), 4u);
     EXPECT_EQ(ReadAll(FromUtf8(fourth)), Bytes(10, 2));
@@ -109,8 +110,8 @@ TEST(Win32FileSinkTest, NonAsciiFolderAndEmptyFile) {
     const std::string folder = dir.str() + "/\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBA\xD0\xB8";
     fs::create_directory(FromUtf8(folder));
     Win32FileSink sink;
-    const std::string path = sink.writeNew(folder, kStem, {});
-    EXPECT_EQ(path, folder + "/" + kStem + ".jpg");
+    const std::string path = ScreenshotFileWriter(sink).write(folder, kStem, {});
+    EXPECT_EQ(path, folder + "\\" + kStem + ".jpg");
     EXPECT_TRUE(fs::exists(FromUtf8(path)));
     EXPECT_EQ(fs::file_size(FromUtf8(path)), 0u);
 }
@@ -120,11 +121,11 @@ TEST(Win32FileSinkTest, MissingFolderIsACreateErrorNamingTheFile) {
     Win32FileSink sink;
     const std::string missing = dir.str() + "/gone";
     try {
-        (void)sink.writeNew(missing, kStem, Bytes(10, 1));
+        (void)ScreenshotFileWriter(sink).write(missing, kStem, Bytes(10, 1));
         FAIL() << "no error";
     } catch (const FileCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Unable to create file \"" + missing + "/" + kStem + ".jpg\"");
+                  "Unable to create file \"" + missing + "\\" + kStem + ".jpg\"");
     }
     EXPECT_TRUE(dir.entries().empty());
 }
