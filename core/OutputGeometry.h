@@ -1,0 +1,17 @@
+#pragma once
+
+namespace grablet {
+
+// One monitor as the desktop lays it out, in logical coordinates (the ones windows are
+// placed in, before any output scale). `primary` only where the desktop really marks one.
+struct OutputGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool primary = false;
+
+    friend bool operator==(const OutputGeometry&, const OutputGeometry&) = default;
+};
+
+}  // namespace grablet
