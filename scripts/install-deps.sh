@@ -4,6 +4,8 @@
 #   install-deps.sh test     additionally everything the test suite uses
 #   install-deps.sh windows  the Windows cross build and its tests under Wine
 #                            (scripts/test-windows.sh), with a deb-src entry
+#   install-deps.sh wayland  the headless sway session scripts/test-wayland.sh runs the
+#                            program in (after `test`)
 set -eu
 run_pkgs="cmake ninja-build g++ pkg-config qt6-base-dev libjpeg62-turbo-dev \
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xinput-dev"
@@ -16,6 +18,14 @@ test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trayer 
 windows_pkgs="cmake ninja-build g++ g++-mingw-w64-x86-64-posix nasm wine wine64 googletest \
   dpkg-dev libjpeg62-turbo-dev libjpeg-turbo-progs locales xvfb xauth x11-utils xdotool trayer \
   imagemagick python3 zip unzip"
+# The session (sway with XWayland, foot as a window of known colour, wtype for keys the
+# compositor sees), the screenshot portal with its wlroots backend (which runs grim), the
+# session bus, and the tools that click the program's XWayland window and read its JPEGs.
+# xdg-desktop-portal 1.16 offers its Screenshot interface only when some backend implements
+# Access, which the wlroots one does not: the GTK backend supplies it.
+wayland_pkgs="sway xwayland foot wtype grim xdg-desktop-portal xdg-desktop-portal-wlr \
+  xdg-desktop-portal-gtk pipewire wireplumber dbus libglib2.0-bin xdotool x11-utils \
+  libjpeg-turbo-progs python3"
 
 lists=/etc/apt/sources.list
 parts=/etc/apt/sources.list.d
@@ -49,7 +59,8 @@ case "${1:-run}" in
     pkgs=$windows_pkgs
     add_deb_src
     ;;
-  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+  wayland) pkgs=$wayland_pkgs ;;
+  *) echo "usage: $0 run|test|windows|wayland" >&2; exit 2 ;;
 esac
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq

@@ -1,0 +1,535 @@
+#!/usr/bin/env python3
+"""The program in a real Wayland session: headless sway with XWayland, the screenshot portal
+with its wlroots backend, PipeWire, a session bus of its own, and a native window of a known
+colour. Print goes in through the compositor (wtype), as a person's key would: sway's
+`bindsym Print exec PROGRAM --capture` hands it to the running program.
+
+Usage: sway_e2e.py PROGRAM [CASE ...]   (as root; all cases when none are named)
+
+Each case runs in its own private namespaces (mount with a tmpfs /tmp, network, PID) as the
+unprivileged user 65534, since sway refuses to run as root and XWayland only takes displays
+:0-:32. Every process started here is stopped by its PID; whatever escapes dies with the PID
+namespace."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from harness import Failure, Session, check, stop_processes, wait_for  # noqa: E402
+
+UID = 65534
+HOME = "/tmp/home"
+RUNTIME = "/tmp/run"
+LOGS = "/tmp/log"
+SHOTS = "/tmp/shots"
+PRIMARY = (1280, 720)
+SECOND = (800, 600)
+RED = (255, 0, 0)
+BLUE = (0, 0, 255)
+CASE_TIMEOUT = 120
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_PICTURE = "/tmp/out.png"  # where xdg-desktop-portal-wlr has grim write, every time
+
+SWAY_CONFIG = """\
+output HEADLESS-1 mode {w}x{h} position 0 0
+xwayland enable
+default_border none
+default_floating_border none
+focus_follows_mouse no
+focus_on_window_activation none
+for_window [class=".*"] floating enable
+bindsym Print exec {print_command}
+"""
+
+PORTAL_WLR_CONFIG = """\
+[screencast]
+chooser_type=none
+output_name=HEADLESS-1
+"""
+
+# A session bus whose only activatable services are copies of the system's, minus the portal
+# itself: a case that stops the portal must not have the bus start it again.
+BUS_CONFIG = """\
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:path={runtime}/bus</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>{services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+# --- pictures -------------------------------------------------------------------------
+def read_ppm(data):
+    """(width, height, rgb bytes) of a binary PPM."""
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    check(m, "not a PPM picture")
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, data[m.end():m.end() + w * h * 3]
+
+
+def decode_jpeg(path):
+    result = subprocess.run(["djpeg", "-ppm", path], capture_output=True)
+    check(result.returncode == 0, "djpeg %s: %s" % (path, result.stderr.decode().strip()))
+    return read_ppm(result.stdout)
+
+
+def png_top_rows(path, rows=8):
+    """(width, height, rgb bytes of the first rows) of an 8-bit RGB(A) PNG: enough to tell
+    a picture of the screen from a black one without decoding all of it in Python."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG")
+    pos, idat, header = 8, [], None
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat.append(body)
+        pos += 12 + length
+    w, h = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    depth, colour, interlace = header[8], header[9], header[12]
+    check(depth == 8 and colour in (2, 6) and interlace == 0,
+          "PNG kind depth %d colour %d interlace %d" % (depth, colour, interlace))
+    bpp = 3 if colour == 2 else 4
+    stride = w * bpp
+    raw = zlib.decompressobj().decompress(b"".join(idat), (stride + 1) * rows)
+    out, prev = bytearray(), bytearray(stride)
+    for y in range(min(rows, h)):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        for x in range(w):
+            out += line[x * bpp:x * bpp + 3]
+    return w, h, bytes(out)
+
+
+def share_of(rgb, colour, tolerance=48):
+    """Share of the pixels within `tolerance` of `colour` in every channel (JPEG blurs)."""
+    pixels = len(rgb) // 3
+    step = max(1, pixels // 20000)
+    near = total = 0
+    for i in range(0, pixels, step):
+        r, g, b = rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]
+        total += 1
+        if abs(r - colour[0]) <= tolerance and abs(g - colour[1]) <= tolerance \
+                and abs(b - colour[2]) <= tolerance:
+            near += 1
+    return near / max(total, 1)
+
+
+def listing(top="/tmp"):
+    """Every path under `top` (files, folders, links, sockets): what a capture may leave."""
+    found = set()
+    for root, dirs, files in os.walk(top):
+        for name in dirs + files:
+            found.add(os.path.join(root, name))
+    return found
+
+
+def jpegs(folder=SHOTS):
+    return sorted(n for n in os.listdir(folder) if n.endswith(".jpg"))
+
+
+def stays(probe, seconds):
+    """True when `probe` holds over the whole period (used for "nothing happens")."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not probe():
+            return False
+        time.sleep(0.05)
+    return True
+
+
+# --- the session ---------------------------------------------------------------------
+class SwaySession(Session):
+    """sway + XWayland + portals + PipeWire on a bus of their own, inside the case's
+    namespaces. The X11 harness's window helpers work on XWayland's display."""
+
+    def __init__(self, program, print_command=None):
+        super().__init__(program, tray=False)
+        self.print_command = print_command or "%s --capture" % program
+        self.logs = {}
+
+    def __enter__(self):
+        try:
+            self.start_session()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def start_session(self):
+        for path in (HOME, LOGS, SHOTS):
+            os.makedirs(path, exist_ok=True)
+        os.makedirs(RUNTIME, mode=0o700, exist_ok=True)
+        os.chmod(RUNTIME, 0o700)
+        self.write(os.path.join(HOME, ".config", "sway", "config"),
+                   SWAY_CONFIG.format(w=PRIMARY[0], h=PRIMARY[1],
+                                      print_command=self.print_command))
+        self.write(os.path.join(HOME, ".config", "xdg-desktop-portal-wlr", "config"),
+                   PORTAL_WLR_CONFIG)
+        services = os.path.join(RUNTIME, "services")
+        os.makedirs(services, exist_ok=True)
+        for name in os.listdir("/usr/share/dbus-1/services"):
+            if name != PORTAL + ".service":
+                shutil.copy(os.path.join("/usr/share/dbus-1/services", name), services)
+        bus_config = os.path.join(RUNTIME, "bus.conf")
+        self.write(bus_config, BUS_CONFIG.format(runtime=RUNTIME, services=services))
+
+        self.base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+                     "HOME": HOME, "XDG_RUNTIME_DIR": RUNTIME,
+                     "XDG_CONFIG_HOME": os.path.join(HOME, ".config"),
+                     "XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland",
+                     "DBUS_SESSION_BUS_ADDRESS": "unix:path=%s/bus" % RUNTIME}
+        sway = self.start("sway", ["sway", "-c", os.path.join(HOME, ".config/sway/config")],
+                          {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                           "WLR_LIBINPUT_NO_DEVICES": "1"})
+        sock = RUNTIME + "/sway-ipc.%d.%d.sock" % (os.getuid(), sway.pid)
+        wait_for(lambda: os.path.exists(sock) and os.path.exists(RUNTIME + "/wayland-1"),
+                 "sway", timeout=20)
+        self.base.update(WAYLAND_DISPLAY="wayland-1", SWAYSOCK=sock)
+        wait_for(lambda: self.sway_ok("-t", "get_version"), "sway's IPC")
+        xsock = wait_for(lambda: sorted(os.listdir("/tmp/.X11-unix"))
+                         if os.path.isdir("/tmp/.X11-unix") else None, "XWayland's socket")
+        self.display = ":" + xsock[0][1:]
+        self.base["DISPLAY"] = self.display
+        self.start("dbus", ["dbus-daemon", "--nofork", "--config-file=" + bus_config])
+        wait_for(lambda: os.path.exists(RUNTIME + "/bus"), "the session bus")
+
+
+        self.start("pipewire", ["pipewire"])
+        self.start("wireplumber", ["wireplumber"])
+        self.start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr", "-l", "DEBUG"])
+        # The portal looks its backends up once, at start.
+        wait_for(lambda: self.has_owner("org.freedesktop.impl.portal.desktop.wlr"),
+                 "the wlroots portal backend", timeout=20)
+        self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"])
+        wait_for(lambda: self.has_owner(PORTAL), "the portal", timeout=20)
+
+    def write(self, path, text):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def start(self, name, argv, extra=None):
+        env = dict(self.base)
+        env.update(extra or {})
+        log = open(os.path.join(LOGS, name + ".log"), "w")
+        self.logs[name] = log.name
+        proc = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL)
+        log.close()
+        self.procs.append(proc)
+        return proc
+
+    def __exit__(self, *exc):
+        if self.app is not None and self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        stop_processes(self.procs)
+        return False
+
+    def env(self, extra=None):
+        env = dict(self.base)
+        env.update(extra or {})
+        return env
+
+    def dump_logs(self):
+        for name, path in sorted(self.logs.items()):
+            with open(path, errors="replace") as f:
+                tail = f.read()[-1500:]
+            if tail.strip():
+                print("--- %s ---\n%s" % (name, tail.rstrip()))
+
+    # --- the compositor ----------------------------------------------------------------
+    def tool(self, *argv, check_rc=True):
+        result = subprocess.run(list(argv), env=self.env(), capture_output=True, text=True,
+                                timeout=30)
+        if check_rc and result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(argv), result.stderr.strip()))
+        return result
+
+    def sway_ok(self, *args):
+        return self.tool("swaymsg", *args, check_rc=False).returncode == 0
+
+    def swaymsg(self, *args):
+        return self.tool("swaymsg", *args).stdout
+
+    def has_owner(self, name):
+        out = self.tool("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                        "--object-path", "/org/freedesktop/DBus", "--method",
+                        "org.freedesktop.DBus.NameHasOwner", name, check_rc=False).stdout
+        return "true" in out
+
+    def views(self):
+        """Every window sway manages: list of (app_id or X class, output name, rect)."""
+        found = []
+
+        def walk(node, output):
+            if node.get("type") == "output":
+                output = node["name"]
+            if node.get("pid"):
+                ident = node.get("app_id") or (node.get("window_properties") or {}).get("class")
+                found.append((ident, output, node["rect"]))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child, output)
+
+        walk(json.loads(self.swaymsg("-t", "get_tree", "-r")), None)
+        return found
+
+    def coloured_window(self, app_id, colour):
+        """A native (Wayland) terminal showing nothing but `colour`, fullscreen on the
+        focused output, and focused."""
+        hexa = "%02x%02x%02x" % colour
+        self.start(app_id, ["foot", "--app-id=" + app_id, "-o", "colors.background=" + hexa,
+                            "-o", "colors.foreground=" + hexa,
+                            "sh", "-c", 'printf "\\033[?25l"; exec sleep 600'])
+        wait_for(lambda: any(v[0] == app_id for v in self.views()), "the %s window" % app_id)
+        self.swaymsg("[app_id=%s] fullscreen enable, focus" % app_id)
+
+    def picture(self, output=None):
+        """The compositor's own picture of one output or all of them: (w, h, rgb)."""
+        args = ["grim", "-t", "ppm"] + (["-o", output] if output else []) + ["-"]
+        result = subprocess.run(args, env=self.env(), capture_output=True, timeout=30)
+        check(result.returncode == 0, "grim: " + result.stderr.decode().strip())
+        return read_ppm(result.stdout)
+
+    def expect_screen(self, colour, output=None):
+        """Waits until the compositor shows nothing but `colour` (a window just made
+        fullscreen draws its new size a moment later)."""
+        return wait_for(lambda: self.shows(colour, output),
+                        "the screen (%s) to be all %r" % (output or "all", colour))
+
+    def shows(self, colour, output):
+        w, h, rgb = self.picture(output)
+        return (w, h) if share_of(rgb, colour, 8) > 0.99 else None
+
+    def press_print(self):
+        """Print as the compositor sees it (never XTEST: that stays inside XWayland)."""
+        self.tool("wtype", "-k", "Print")
+
+    # --- the program ---------------------------------------------------------------------
+    def launch(self, env=None, wait=True):
+        self.stderr_path = os.path.join(LOGS, "program.log")
+        self.stderr_file = open(self.stderr_path, "w")
+        self.app = subprocess.Popen([self.program], env=self.env(env),
+                                    stdout=subprocess.DEVNULL, stderr=self.stderr_file,
+                                    stdin=subprocess.DEVNULL)
+        self.logs["program"] = self.stderr_path
+        self.main = wait_for(self.main_window, "the main window", timeout=20)
+        return self.main
+
+    def armed(self, capture_on=True):
+        """The program running with its folder chosen (and capture switched on), then the
+        red window over the whole primary output, focused."""
+        self.launch()
+        self.choose_folder(SHOTS)
+        if capture_on:
+            self.click_runp()
+        self.coloured_window("red", RED)
+        self.expect_screen(RED, "HEADLESS-1")
+
+    def check_jpeg(self, name, size, colour):
+        w, h, rgb = decode_jpeg(os.path.join(SHOTS, name))
+        check((w, h) == size, "picture %dx%d, the primary output is %dx%d" % (w, h, *size))
+        share = share_of(rgb, colour)
+        check(share > 0.99, "only %.1f%% of the picture is %r" % (100 * share, colour))
+
+
+# --- cases ---------------------------------------------------------------------------
+def case_rig(program):
+    """The session itself, without the program: the portal answers a non-interactive
+    screenshot with a picture of the screen, and Print typed through the compositor while a
+    native window has focus reaches sway's binding."""
+    pressed = os.path.join(RUNTIME, "pressed")
+    with SwaySession(program, print_command="touch " + pressed) as s:
+        s.coloured_window("red", RED)
+        s.expect_screen(RED)
+        # A gdbus call leaves the bus before the answer, so the portal closes the request;
+        # the backend has written its picture by the time it handles that close.
+        s.tool("gdbus", "call", "--session", "--dest", PORTAL, "--object-path",
+               "/org/freedesktop/portal/desktop", "--method",
+               "org.freedesktop.portal.Screenshot.Screenshot", "",
+               "{'handle_token': <'rig'>, 'interactive': <false>}")
+        wait_for(lambda: "request closed" in open(s.logs["portal-wlr"]).read(),
+                 "the portal backend")
+        w, h, rgb = png_top_rows(PORTAL_PICTURE)
+        check((w, h) == PRIMARY, "portal picture %dx%d" % (w, h))
+        check(share_of(rgb, RED, 8) > 0.99, "the portal's picture is not red")
+        check(not os.path.exists(pressed), "Print before it was pressed")
+        s.press_print()
+        wait_for(lambda: os.path.exists(pressed), "sway's Print binding")
+
+
+def case_capture(program):
+    """Print while a native window has focus: one JPEG of the screen as it is, the primary
+    output's size, and nothing else left anywhere (the portal's picture included)."""
+    with SwaySession(program) as s:
+        s.armed()
+        before = listing()
+        s.press_print()
+        files = wait_for(lambda: jpegs(), "the screenshot")
+        check(stays(lambda: len(jpegs()) == 1, 1.0), "one press gave %r" % jpegs())
+        s.check_jpeg(files[0], PRIMARY, RED)
+        new = listing() - before
+        gone = before - listing()
+        check(new == {os.path.join(SHOTS, files[0])} and not gone,
+              "left behind %r, removed %r" % (sorted(new), sorted(gone)))
+
+
+def case_two_outputs(program):
+    """A second output to the right showing another colour: the file is the output at
+    (0,0) alone, at its size."""
+    with SwaySession(program) as s:
+        s.armed()
+        s.swaymsg("create_output")
+        wait_for(lambda: "HEADLESS-2" in s.swaymsg("-t", "get_outputs"), "the second output")
+        s.swaymsg("output HEADLESS-2 mode %dx%d position %d 0" % (*SECOND, PRIMARY[0]))
+        s.swaymsg("focus output HEADLESS-2")
+        s.coloured_window("blue", BLUE)
+        s.swaymsg("[app_id=red] focus")
+        s.expect_screen(BLUE, "HEADLESS-2")
+        w, h, _ = s.picture()
+        check((w, h) == (PRIMARY[0] + SECOND[0], PRIMARY[1]), "layout %dx%d" % (w, h))
+        s.press_print()
+        files = wait_for(lambda: jpegs(), "the screenshot")
+        s.check_jpeg(files[0], PRIMARY, RED)
+
+
+def case_capture_off(program):
+    """With capture off, Print (and `--capture` run by hand) do nothing; switched on, the
+    same press takes a picture, so the presses did arrive."""
+    with SwaySession(program) as s:
+        s.armed(capture_on=False)
+        s.press_print()
+        check(stays(lambda: not jpegs(), 1.5), "a file while capture was off")
+        by_hand = s.tool(program, "--capture", check_rc=False)
+        check(by_hand.returncode == 0, "--capture exit code %d: %s"
+              % (by_hand.returncode, by_hand.stderr))
+        check(stays(lambda: not jpegs(), 1.0), "a file from --capture while capture was off")
+        s.swaymsg("[app_id=red] fullscreen disable")
+        s.click_runp()
+        s.swaymsg("[app_id=red] fullscreen enable, focus")
+        s.press_print()
+        wait_for(lambda: jpegs(), "a screenshot once capture is on")
+
+
+def case_portal_stopped(program):
+    """The portal gone (and not started again by the bus): Print shows the error dialog and
+    writes nothing."""
+    with SwaySession(program) as s:
+        s.armed()
+        s.portal.terminate()
+        s.portal.wait(10)
+        check(not s.has_owner(PORTAL), "the portal is still on the bus")
+        before = listing()
+        s.press_print()
+        wait_for(s.dialogs, "the error dialog")
+        wait_for(lambda: "Unable to read the screen" in s.stderr(), "the diagnostic line")
+        check("TApplication.HandleException Unable to read the screen" in s.stderr(),
+              "diagnostic: " + s.stderr())
+        new = listing() - before
+        check(not jpegs() and not new, "files after the failure: %r" % sorted(new))
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+# --- running -------------------------------------------------------------------------
+def inside(program, name):
+    """One case, already in its namespaces as the unprivileged user."""
+    os.chdir("/tmp")
+    try:
+        CASES[name](program)
+    except Failure as failure:
+        traceback.print_exc()
+        print("FAILED %s: %s" % (name, failure))
+        for log in sorted(os.listdir(LOGS)) if os.path.isdir(LOGS) else []:
+            with open(os.path.join(LOGS, log), errors="replace") as f:
+                tail = f.read()[-1500:]
+            if tail.strip():
+                print("--- %s ---\n%s" % (log, tail.rstrip()))
+        return 1
+    return 0
+
+
+def run_case(program, name):
+    """Runs one case in fresh namespaces; returns (passed, output)."""
+    argv = ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc",
+            "sh", "-c", 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec "$@"', "sh",
+            "setpriv", "--reuid=%d" % UID, "--regid=%d" % UID, "--clear-groups",
+            sys.executable, os.path.abspath(__file__), "--inside", program, name]
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    try:
+        result = subprocess.run(argv, env=env, capture_output=True, text=True,
+                                timeout=CASE_TIMEOUT, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired as expired:
+        out = (expired.stdout or b"")
+        return False, (out.decode() if isinstance(out, bytes) else out) + "\ntimed out"
+    return result.returncode == 0, result.stdout + result.stderr
+
+
+def main():
+    if len(sys.argv) >= 4 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) < 2:
+        print(__doc__.strip().splitlines()[3], file=sys.stderr)
+        sys.exit(2)
+    program = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        print("unknown cases: %s (known: %s)" % (" ".join(unknown), " ".join(CASES)),
+              file=sys.stderr)
+        sys.exit(2)
+    if os.geteuid() != 0:
+        print("sway_e2e.py: runs as root (it makes namespaces and drops to user %d)" % UID,
+              file=sys.stderr)
+        sys.exit(2)
+    passed = 0
+    for name in names:
+        started = time.monotonic()
+        ok, output = run_case(program, name)
+        if ok:
+            passed += 1
+            print("passed %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
+        else:
+            print(output.rstrip())
+            print("FAILED %s" % name, flush=True)
+    print("%d of %d cases passed" % (passed, len(names)))
+    sys.exit(0 if passed == len(names) else 1)
+
+
+if __name__ == "__main__":
+    main()
