@@ -1,0 +1,57 @@
+#include "platform/wayland/CaptureCommandService.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <utility>
+
+namespace grablet {
+
+namespace {
+
+// A program that is there answers at once; one that hangs must not hang the key binding.
+constexpr int kCallTimeoutMs = 5000;
+
+}  // namespace
+
+CaptureCommandService::CaptureCommandService(const QDBusConnection& bus,
+                                             std::function<void()> capture, QObject* parent)
+    : QObject(parent), bus_(bus), capture_(std::move(capture)) {
+    if (!bus_.isConnected()) return;
+    if (!bus_.registerObject(QString::fromLatin1(kObjectPath), this,
+                             QDBusConnection::ExportScriptableSlots)) {
+        return;
+    }
+    registered_ = bus_.registerService(QString::fromLatin1(kBusName));
+    if (!registered_) bus_.unregisterObject(QString::fromLatin1(kObjectPath));
+}
+
+CaptureCommandService::~CaptureCommandService() {
+    if (!registered_) return;
+    bus_.unregisterService(QString::fromLatin1(kBusName));
+    bus_.unregisterObject(QString::fromLatin1(kObjectPath));
+}
+
+bool CaptureCommandService::RequestCapture(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kBusName), QString::fromLatin1(kObjectPath),
+        QString::fromLatin1(kInterface), QStringLiteral("ActivateAction"));
+    call.setArguments({QString::fromLatin1(kCaptureAction), QVariantList(), QVariantMap()});
+    return bus.call(call, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+void CaptureCommandService::Activate(const QVariantMap& /*platformData*/) {}
+
+void CaptureCommandService::Open(const QStringList& /*uris*/, const QVariantMap& /*platformData*/) {
+}
+
+void CaptureCommandService::ActivateAction(const QString& name, const QVariantList& /*parameter*/,
+                                           const QVariantMap& /*platformData*/) {
+    if (name != QLatin1String(kCaptureAction)) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no action \"%1\"").arg(name));
+        return;
+    }
+    capture_();
+}
+
+}  // namespace grablet

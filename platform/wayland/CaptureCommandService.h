@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace grablet {
+
+// The running program's door on the session bus: `grablet --capture` (bound to a key by the
+// user where the desktop offers no global Print) asks it for a capture through the
+// freedesktop convention for a running application's actions, ActivateAction("capture").
+class CaptureCommandService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    static constexpr char kBusName[] = "io.github.grablet.Grablet";
+    static constexpr char kObjectPath[] = "/io/github/grablet/Grablet";
+    static constexpr char kInterface[] = "org.freedesktop.Application";
+    static constexpr char kCaptureAction[] = "capture";
+
+    // Takes the bus name on `bus` and calls `capture` for every "capture" action. A second
+    // program (or no bus) leaves the name where it is: registered() is then false.
+    CaptureCommandService(const QDBusConnection& bus, std::function<void()> capture,
+                          QObject* parent = nullptr);
+    ~CaptureCommandService() override;
+    CaptureCommandService(const CaptureCommandService&) = delete;
+    CaptureCommandService& operator=(const CaptureCommandService&) = delete;
+
+    [[nodiscard]] bool registered() const { return registered_; }
+
+    // The client side: asks the program running on `bus` for one capture. True when one
+    // took it.
+    [[nodiscard]] static bool RequestCapture(const QDBusConnection& bus);
+
+public slots:
+    // The interface's other two methods. The program has no files to open and its window is
+    // there already.
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+    Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
+    Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter,
+                                     const QVariantMap& platformData);
+
+private:
+    QDBusConnection bus_;
+    std::function<void()> capture_;
+    bool registered_ = false;
+};
+
+}  // namespace grablet
