@@ -35,6 +35,8 @@ SECOND = (800, 600)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 CASE_TIMEOUT = 120
+# The system's interpreter: one installed under root's home may be out of the user's reach.
+PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 PORTAL = "org.freedesktop.portal.Desktop"
 PORTAL_PICTURE = "/tmp/out.png"  # where xdg-desktop-portal-wlr has grim write, every time
 
@@ -176,9 +178,10 @@ class SwaySession(Session):
     """sway + XWayland + portals + PipeWire on a bus of their own, inside the case's
     namespaces. The X11 harness's window helpers work on XWayland's display."""
 
-    def __init__(self, program, print_command=None):
+    def __init__(self, program, print_command=None, primary=PRIMARY):
         super().__init__(program, tray=False)
         self.print_command = print_command or "%s --capture" % program
+        self.primary = primary
         self.logs = {}
 
     def __enter__(self):
@@ -195,7 +198,7 @@ class SwaySession(Session):
         os.makedirs(RUNTIME, mode=0o700, exist_ok=True)
         os.chmod(RUNTIME, 0o700)
         self.write(os.path.join(HOME, ".config", "sway", "config"),
-                   SWAY_CONFIG.format(w=PRIMARY[0], h=PRIMARY[1],
+                   SWAY_CONFIG.format(w=self.primary[0], h=self.primary[1],
                                       print_command=self.print_command))
         self.write(os.path.join(HOME, ".config", "xdg-desktop-portal-wlr", "config"),
                    PORTAL_WLR_CONFIG)
@@ -212,7 +215,7 @@ class SwaySession(Session):
                      "XDG_CONFIG_HOME": os.path.join(HOME, ".config"),
                      "XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland",
                      "DBUS_SESSION_BUS_ADDRESS": "unix:path=%s/bus" % RUNTIME}
-        sway = self.start("sway", ["sway", "-c", os.path.join(HOME, ".config/sway/config")],
+        self.sway = sway = self.start("sway", ["sway", "-c", os.path.join(HOME, ".config/sway/config")],
                           {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                            "WLR_LIBINPUT_NO_DEVICES": "1"})
         sock = RUNTIME + "/sway-ipc.%d.%d.sock" % (os.getuid(), sway.pid)
@@ -359,6 +362,7 @@ class SwaySession(Session):
             self.click_runp()
         self.coloured_window("red", RED)
         self.expect_screen(RED, "HEADLESS-1")
+        return self.app.pid
 
     def check_jpeg(self, name, size, colour):
         w, h, rgb = decode_jpeg(os.path.join(SHOTS, name))
@@ -484,13 +488,19 @@ def inside(program, name):
     return 0
 
 
-def run_case(program, name):
-    """Runs one case in fresh namespaces; returns (passed, output)."""
+def in_namespaces(script, *args):
+    """The command that runs a Python `script` with `args` as the unprivileged user in
+    private mount (tmpfs /tmp), network and PID namespaces, and the environment for it."""
     argv = ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc",
             "sh", "-c", 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec "$@"', "sh",
             "setpriv", "--reuid=%d" % UID, "--regid=%d" % UID, "--clear-groups",
-            sys.executable, os.path.abspath(__file__), "--inside", program, name]
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+            PYTHON, os.path.abspath(script)] + list(args)
+    return argv, {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+
+
+def run_case(program, name):
+    """Runs one case in fresh namespaces; returns (passed, output)."""
+    argv, env = in_namespaces(__file__, "--inside", program, name)
     try:
         result = subprocess.run(argv, env=env, capture_output=True, text=True,
                                 timeout=CASE_TIMEOUT, stdin=subprocess.DEVNULL)

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Print-to-file latency, idle cost and memory of the real program in a headless Wayland
+session (the sway session of tests/wayland/sway_e2e.py: sway with XWayland, the screenshot
+portal with its wlroots backend, PipeWire).
+
+For each output size the program is started, its folder chosen and capture switched on;
+then Print goes in through the compositor (wtype) and each press is timed from just before
+wtype starts to the finished file appearing in the folder (inotify: the program publishes a
+file only once it is complete). This is the whole route a person's key takes: sway's binding
+runs `grablet --capture`, which hands the press to the running program over the session bus;
+the program asks the portal, whose backend runs grim and writes a PNG; the program reads it,
+cuts out the primary output and encodes it. Beside it, on the same session:
+  grim -t jpeg -q 75 FILE            one whole process that reads the screen and writes a JPEG
+  grim -t ppm - | cjpeg -quality 75  the screen read plus the same library's baseline
+                                     quality-75 encoder: a floor for any program on this route
+With --idle SECONDS (first size only) the armed program's CPU time and wake-ups (voluntary
+and involuntary context switches of all its threads) over that time, and the compositor's and
+XWayland's CPU time beside it. Peak RSS (VmHWM) after start and after the presses.
+
+  bench/wayland-latency.py [--program build/shell/qt/grablet] [--presses 15] [--idle 60]
+                           [--sizes 1280x720,1920x1080]
+Runs as root (the session runs as user 65534 in private namespaces)."""
+
+import argparse
+import ctypes
+import ctypes.util
+import json
+import os
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "wayland"))
+import sway_e2e  # noqa: E402
+from sway_e2e import SHOTS, SwaySession  # noqa: E402
+
+IN_CREATE, IN_MOVED_TO = 0x100, 0x80
+PAUSE = 1.25  # the program takes at most one capture a second
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+
+
+def vm_hwm_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM")) / 1024
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime, all threads
+
+
+def switches(pid):
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                total += sum(int(line.split()[1]) for line in f
+                             if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")))
+        except FileNotFoundError:
+            pass
+    return total
+
+
+def pid_of(command):
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/comm" % entry) as f:
+                    if f.read().strip() == command:
+                        return int(entry)
+            except OSError:
+                pass
+    return None
+
+
+def watch(folder):
+    fd = libc.inotify_init1(os.O_NONBLOCK)
+    libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MOVED_TO)
+    return fd
+
+
+def wait_new_file(fd, timeout=10.0):
+    deadline = time.perf_counter() + timeout
+    while time.perf_counter() < deadline:
+        try:
+            data = os.read(fd, 4096)
+        except BlockingIOError:
+            time.sleep(0.0002)
+            continue
+        offset = 0
+        while offset < len(data):
+            _wd, mask, _cookie, length = struct.unpack_from("iIII", data, offset)
+            name = data[offset + 16:offset + 16 + length].rstrip(b"\0")
+            offset += 16 + length
+            if mask & (IN_CREATE | IN_MOVED_TO) and name.endswith(b".jpg"):
+                return time.perf_counter()
+    raise RuntimeError("no file appeared")
+
+
+def timed(run, count):
+    samples = []
+    for _ in range(count):
+        start = time.perf_counter()
+        run()
+        samples.append((time.perf_counter() - start) * 1000)
+    return samples
+
+
+def inside(program, width, height, presses, idle):
+    """One session at one size, as the unprivileged user; prints its figures as JSON."""
+    os.chdir("/tmp")
+    out = {"size": "%dx%d" % (width, height)}
+    with SwaySession(program, primary=(width, height)) as s:
+        try:
+            pid = s.armed()
+        except Exception:
+            s.dump_logs()
+            raise
+        out["rss_start_mb"] = vm_hwm_mb(pid)
+        fd = watch(SHOTS)
+        samples = []
+        for _ in range(presses):
+            start = time.perf_counter()
+            s.press_print()
+            samples.append((wait_new_file(fd) - start) * 1000)
+            time.sleep(max(0.0, start + PAUSE - time.perf_counter()))
+        os.close(fd)
+        out["program_ms"] = samples
+        out["rss_after_mb"] = vm_hwm_mb(pid)
+        env = s.env()
+        out["grim_jpeg_ms"] = timed(lambda: subprocess.run(
+            ["grim", "-o", "HEADLESS-1", "-t", "jpeg", "-q", "75", "/tmp/grim.jpg"], env=env,
+            check=True), presses)
+
+        def grim_cjpeg():
+            grim = subprocess.Popen(["grim", "-o", "HEADLESS-1", "-t", "ppm", "-"], env=env,
+                                    stdout=subprocess.PIPE)
+            subprocess.run(["cjpeg", "-quality", "75", "-outfile", "/tmp/cjpeg.jpg"],
+                           stdin=grim.stdout, check=True)
+            grim.stdout.close()
+            grim.wait()
+
+        out["grim_cjpeg_ms"] = timed(grim_cjpeg, presses)
+        if idle:
+            time.sleep(2)  # the last capture's after-effects
+            others = {"sway": s.sway.pid, "Xwayland": pid_of("Xwayland")}
+            t0, w0 = cpu_ticks(pid), switches(pid)
+            o0 = {k: cpu_ticks(v) for k, v in others.items() if v}
+            time.sleep(idle)
+            hz = os.sysconf("SC_CLK_TCK")
+            out["idle_s"] = idle
+            out["idle_cpu_ms"] = (cpu_ticks(pid) - t0) * 1000 / hz
+            out["idle_wakeups"] = switches(pid) - w0
+            out["idle_others_ms"] = {k: (cpu_ticks(v) - o0[k]) * 1000 / hz
+                                     for k, v in others.items() if v}
+    print(json.dumps(out))
+
+
+def pct(samples, p):
+    ordered = sorted(samples)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--inside":
+        program, width, height, presses, idle = sys.argv[2:7]
+        inside(program, int(width), int(height), int(presses), int(idle))
+        return
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--program", default=os.path.join(HERE, "..", "build", "shell", "qt",
+                                                      "grablet"))
+    ap.add_argument("--presses", type=int, default=15)
+    ap.add_argument("--idle", type=int, default=60)
+    ap.add_argument("--sizes", default="1280x720,1920x1080")
+    args = ap.parse_args()
+    if os.geteuid() != 0:
+        sys.exit("wayland-latency.py: runs as root (the session runs as user 65534)")
+    program = os.path.abspath(args.program)
+    results = []
+    for i, size in enumerate(args.sizes.split(",")):
+        width, height = size.split("x")
+        argv, env = sway_e2e.in_namespaces(__file__, "--inside", program, width, height,
+                                           str(args.presses), str(args.idle if i == 0 else 0))
+        run = subprocess.run(argv, env=env, capture_output=True, text=True,
+                             timeout=300 + args.idle + 3 * args.presses)
+        if run.returncode != 0:
+            print(run.stdout + run.stderr)
+            sys.exit("the %s session failed" % size)
+        results.append(json.loads(run.stdout.strip().splitlines()[-1]))
+
+    print("Print (wtype) to file complete, %d presses; grim alone and grim + cjpeg, as many "
+          "runs (ms):" % args.presses)
+    print("%-10s %-28s %7s %7s" % ("size", "what", "p50", "p90"))
+    for r in results:
+        for key, what in (("program_ms", "program (portal route)"),
+                          ("grim_jpeg_ms", "grim -t jpeg -q 75"),
+                          ("grim_cjpeg_ms", "grim -t ppm | cjpeg -q 75")):
+            print("%-10s %-28s %7.1f %7.1f" % (r["size"], what, statistics.median(r[key]),
+                                               pct(r[key], 90)))
+    for r in results:
+        print("%-10s peak RSS: %.1f MB after start, %.1f MB after the presses"
+              % (r["size"], r["rss_start_mb"], r["rss_after_mb"]))
+    for r in results:
+        if "idle_s" in r:
+            others = ", ".join("%s %.0f ms" % kv for kv in sorted(r["idle_others_ms"].items()))
+            print("%-10s armed idle over %d s: program %.0f ms CPU (%.3f %% of a core), "
+                  "%d wake-ups (%.2f/s); beside it %s"
+                  % (r["size"], r["idle_s"], r["idle_cpu_ms"],
+                     r["idle_cpu_ms"] / 10 / r["idle_s"], r["idle_wakeups"],
+                     r["idle_wakeups"] / r["idle_s"], others))
+
+
+if __name__ == "__main__":
+    main()
