@@ -33,6 +33,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "wayland"))
 import sway_e2e  # noqa: E402
 from sway_e2e import SHOTS, SwaySession  # noqa: E402

@@ -21,6 +21,7 @@ import traceback
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from harness import Failure, Session, check, stop_processes, wait_for  # noqa: E402
@@ -150,12 +151,20 @@ def share_of(rgb, colour, tolerance=48):
     return near / max(total, 1)
 
 
-def listing(top="/tmp"):
-    """Every path under `top` (files, folders, links, sockets): what a capture may leave."""
+def listing():
+    """Every path the session's user can have made: under the private /tmp (which holds
+    HOME and XDG_RUNTIME_DIR) and its own entries in the shared /dev/shm."""
     found = set()
-    for root, dirs, files in os.walk(top):
+    for root, dirs, files in os.walk("/tmp"):
         for name in dirs + files:
             found.add(os.path.join(root, name))
+    for name in os.listdir("/dev/shm"):
+        path = os.path.join("/dev/shm", name)
+        try:
+            if os.lstat(path).st_uid == os.getuid():
+                found.add(path)
+        except FileNotFoundError:
+            pass
     return found
 
 
