@@ -13,4 +13,6 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotNameTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotSaverTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionChoiceTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SnippingToolNoticeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp)
