@@ -1,10 +1,15 @@
-// Start-up and shutdown of the desktop program.
+// Start-up and shutdown of the desktop program, and the `--capture` command.
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QImage>
+#include <QString>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -12,9 +17,16 @@
 
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
+#include "core/SessionChoice.h"
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/posix/GlibcLocaleSource.h"
 #include "platform/posix/PosixClock.h"
+#include "platform/wayland/CaptureCommandService.h"
+#include "platform/wayland/DesktopNotifier.h"
+#include "platform/wayland/PortalScreenSource.h"
+#include "platform/wayland/PortalShortcutKeyState.h"
+#include "platform/wayland/QtOutputLayoutSource.h"
+#include "platform/wayland/RandrOutputLayout.h"
 #include "platform/x11/DisplayCheck.h"
 #include "platform/x11/TrayDock.h"
 #include "platform/x11/XInputKeyState.h"
@@ -23,13 +35,43 @@
 #include "shell/qt/GrabletApplication.h"
 #include "shell/qt/ListWindow.h"
 #include "shell/qt/MainWindow.h"
+#include "shell/qt/QtTrayIcon.h"
 #include "shell/qt/XEmbedTrayIcon.h"
 
 namespace {
 
+// The desktop's screenshot answers in well under a second; the first one on GNOME waits for
+// the user to allow screenshots in a dialog of the desktop's own.
+constexpr std::chrono::seconds kPortalTimeout{10};
+
 [[noreturn]] void Terminated() {
     std::fputs("grablet: an exception escaped during shutdown\n", stderr);
     std::_Exit(grablet::ExceptionPolicy::kUncaughtExitCode);
+}
+
+bool CaptureCommandGiven(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--capture") == 0) return true;
+    }
+    return false;
+}
+
+// `grablet --capture`: one Print press for the program that runs already, for desktops
+// that let the user bind a key to a command but offer no global Print to a program.
+int SendCapture(int argc, char** argv) {
+    const QCoreApplication app(argc, argv);
+    if (grablet::CaptureCommandService::RequestCapture(QDBusConnection::sessionBus())) return 0;
+    std::fputs("grablet: no running Grablet to take the capture\n", stderr);
+    return 1;
+}
+
+void ReportPrintBinding(grablet::DesktopNotifier& notifier, bool bound, const QString& reason) {
+    if (bound) return;
+    std::fprintf(stderr, "grablet: Print Screen could not be bound (%s)\n",
+                 reason.toLocal8Bit().constData());
+    notifier.notify(QStringLiteral("Grablet"),
+                    QStringLiteral("Print Screen could not be bound on this desktop. "
+                                   "Bind a key to: grablet --capture"));
 }
 
 }  // namespace
@@ -37,21 +79,27 @@ namespace {
 int main(int argc, char** argv) {
     using namespace grablet;
     std::set_terminate(&Terminated);
+    if (CaptureCommandGiven(argc, argv)) return SendCapture(argc, argv);
     // A file-size limit then makes the write fail with an error instead of killing us.
     std::signal(SIGXFSZ, SIG_IGN);
     std::setlocale(LC_ALL, "");
     const GlibcLocaleSource localeSource;
     const LocaleFormats formats = LoadLocaleFormats(localeSource);
 
-    if (!DisplayCheck()) {
+    const bool wayland = SessionChoice(std::getenv("WAYLAND_DISPLAY"),
+                                       std::getenv("XDG_SESSION_TYPE")) == Session::Wayland;
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const bool xDisplay = DisplayCheck();
+    if (!xDisplay && (!wayland || waylandDisplay == nullptr || *waylandDisplay == '\0')) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "grablet: cannot open the X display \"%s\"\n",
                      display != nullptr ? display : "");
         return 1;
     }
-    // Everything here (key state, screen copy, tray) talks to the X server, so Qt must too,
-    // also in a Wayland session that would otherwise pick its Wayland plugin.
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // In an X11 session everything here (key state, screen copy, tray) talks to the X
+    // server, so Qt must too. In a Wayland session the windows stay on XWayland where there
+    // is one (the same windows as on X11); without it they are native Wayland windows.
+    qputenv("QT_QPA_PLATFORM", xDisplay ? "xcb" : "wayland");
 
     GrabletApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("grablet"));
@@ -61,15 +109,49 @@ int main(int argc, char** argv) {
 
     int code = 0;
     try {
-        XInputKeyState key;
-        XcbScreenSource screen;
+        // In a Wayland session the display server shows this program neither the screen nor
+        // other programs' keys: the desktop's portals do both, and `grablet --capture`
+        // stands in for Print where no portal binds it.
+        std::unique_ptr<DesktopNotifier> notifier;
+        std::unique_ptr<KeyState> key;
+        std::unique_ptr<CaptureCommandService> commands;
+        std::unique_ptr<OutputLayoutSource> outputs;
+        std::unique_ptr<ScreenSource> screen;
+        if (wayland) {
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            auto portalKey = std::make_unique<PortalShortcutKeyState>(bus);
+            notifier = std::make_unique<DesktopNotifier>(bus);
+            QObject::connect(portalKey.get(), &PortalShortcutKeyState::printBinding,
+                             [&notifier](bool bound, const QString& reason) {
+                                 ReportPrintBinding(*notifier, bound, reason);
+                             });
+            commands = std::make_unique<CaptureCommandService>(
+                bus, [keyState = portalKey.get()] { keyState->pressOnce(); });
+            key = std::move(portalKey);
+            if (xDisplay) {
+                outputs = std::make_unique<RandrOutputLayout>();
+            } else {
+                outputs = std::make_unique<QtOutputLayoutSource>(app);
+            }
+            screen = std::make_unique<PortalScreenSource>(*outputs, kPortalTimeout);
+        } else {
+            key = std::make_unique<XInputKeyState>();
+            screen = std::make_unique<XcbScreenSource>();
+        }
         PosixClock clock;
         AtomicFileSink sink;
-        ScreenshotSaver saver(screen, clock, formats, sink);
-        CaptureController controller(key, saver);
-        TrayDock dock;
-        XEmbedTrayIcon trayIcon(dock, QImage(QStringLiteral(":/TRAYICON")));
-        MainWindow mainWindow(controller, trayIcon);
+        ScreenshotSaver saver(*screen, clock, formats, sink);
+        CaptureController controller(*key, saver);
+        std::unique_ptr<TrayDock> dock;
+        std::unique_ptr<TrayIcon> trayIcon;
+        if (wayland) {
+            trayIcon = std::make_unique<QtTrayIcon>(QImage(QStringLiteral(":/TRAYICON")));
+        } else {
+            dock = std::make_unique<TrayDock>();
+            trayIcon =
+                std::make_unique<XEmbedTrayIcon>(*dock, QImage(QStringLiteral(":/TRAYICON")));
+        }
+        MainWindow mainWindow(controller, *trayIcon);
         ListWindow listWindow;
         QObject::connect(&mainWindow, &MainWindow::terminateRequested, &app,
                          &GrabletApplication::requestTerminate);
@@ -77,7 +159,7 @@ int main(int argc, char** argv) {
         app.setTeardown([&] {
             listWindow.hide();
             mainWindow.hide();
-            trayIcon.hideIcon();
+            trayIcon->hideIcon();
         });
         mainWindow.showCentred();
         code = app.exec();
