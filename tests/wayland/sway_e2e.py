@@ -246,7 +246,14 @@ class SwaySession(Session):
         # The portal looks its backends up once, at start.
         wait_for(lambda: self.has_owner("org.freedesktop.impl.portal.desktop.wlr"),
                  "the wlroots portal backend", timeout=20)
-        self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"])
+        # Only the backends this session is about, whatever else the machine has installed
+        # (another desktop's backend would be started and picked as a fallback).
+        portals = os.path.join(RUNTIME, "portals")
+        os.makedirs(portals, exist_ok=True)
+        for name in ("wlr.portal", "gtk.portal"):
+            shutil.copy(os.path.join("/usr/share/xdg-desktop-portal/portals", name), portals)
+        self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"],
+                                 {"XDG_DESKTOP_PORTAL_DIR": portals})
         wait_for(lambda: self.has_owner(PORTAL), "the portal", timeout=20)
 
     def write(self, path, text):
