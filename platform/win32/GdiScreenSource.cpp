@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ScreenReadError.h"
+#include "platform/win32/PhysicalPixelsScope.h"
 
 namespace grablet {
 
@@ -42,14 +43,25 @@ void GdiScreenSource::release() {
 }
 
 FrameView GdiScreenSource::grab() {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    if (width <= 0 || height <= 0) {
-        throw ScreenReadError("Unable to read the screen: the screen has no size");
-    }
+    // The size query, the screen's device context and the copy all in physical pixels.
+    const PhysicalPixelsScope physical;
     ScreenDc screen;
     if (screen.get() == nullptr) {
         throw ScreenReadError("Unable to read the screen: no screen device context");
+    }
+    int width = 0;
+    int height = 0;
+    if (!physical.active()) {
+        // Before Windows 10 version 1607: the device's own size is physical for everyone.
+        width = GetDeviceCaps(screen.get(), DESKTOPHORZRES);
+        height = GetDeviceCaps(screen.get(), DESKTOPVERTRES);
+    }
+    if (width <= 0 || height <= 0) {
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+    }
+    if (width <= 0 || height <= 0) {
+        throw ScreenReadError("Unable to read the screen: the screen has no size");
     }
     const int depth = GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
     // A palette screen's colours depend on a palette the copy does not see.

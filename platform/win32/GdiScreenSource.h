@@ -7,6 +7,7 @@ namespace grablet {
 // Copies the primary display with GDI: a BitBlt from the screen's device context into a
 // top-down device-independent bitmap of 32 bits a pixel, whose rows are the blue, green,
 // red, unused layout the encoder takes. The bitmap is kept between grabs of the same size.
+// Size and copy are in physical pixels at any display scaling (PhysicalPixelsScope).
 class GdiScreenSource : public ScreenSource {
 public:
     GdiScreenSource() = default;

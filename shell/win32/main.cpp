@@ -28,9 +28,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         Win32KeyState key;
         GdiScreenSource screen;
         Win32Clock clock;
-        Win32FileSink sink;
-        ScreenshotSaver saver(screen, clock, formats, sink);
         ThreadSleeper sleeper;
+        Win32FileSink sink(sleeper);
+        ScreenshotSaver saver(screen, clock, formats, sink);
         CaptureSwitch capture(
             key, [&saver](const std::string& directory) { saver.SaveScreenshot(directory); },
             [&saver] { saver.release(); }, sleeper);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/win32/GdiScreenSource.h"
+#include "platform/win32/PhysicalPixelsScope.h"
 
 namespace grablet {
 namespace {
@@ -40,6 +41,19 @@ private:
     HWND window_;
 };
 
+// The thread DPI-unaware for the test's life, as the program's own thread is (Wine starts a
+// program without a manifest per-monitor aware).
+class UnawareThread {
+public:
+    UnawareThread() : previous_(SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE)) {}
+    ~UnawareThread() { SetThreadDpiAwarenessContext(previous_); }
+    UnawareThread(const UnawareThread&) = delete;
+    UnawareThread& operator=(const UnawareThread&) = delete;
+
+private:
+    DPI_AWARENESS_CONTEXT previous_;
+};
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -54,6 +68,16 @@ TEST(GdiScreenSourceTest, CopiesTheWholePrimaryScreenAsTopDownBgrx) {
 
     PaintedWindow painted;
     ASSERT_NE(painted.get(), nullptr);
+    // Run again with the prefix set to 144 dots an inch (150 %), the size must stay the
+    // physical one. Wine gives every thread physical sizes, so this shows that nothing here
+    // scales; what Windows does to a DPI-unaware thread is PhysicalPixelsScope's business.
+    if (const char* dpi = std::getenv("GRABLET_EXPECTED_DPI")) {
+        HDC dc = GetDC(nullptr);
+        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), std::atoi(dpi));
+        ReleaseDC(nullptr, dc);
+    }
+    const UnawareThread unaware;
+    const DPI_AWARENESS_CONTEXT before = GetThreadDpiAwarenessContext();
     GdiScreenSource screen;
     FrameView frame;
     // The X server maps and paints the window asynchronously; wait until the copy shows it
@@ -67,6 +91,10 @@ TEST(GdiScreenSourceTest, CopiesTheWholePrimaryScreenAsTopDownBgrx) {
         if (!seen) Sleep(50);
     }
     EXPECT_TRUE(seen) << "the painted window never appeared in the copy";
+    // The thread is DPI-unaware again after each grab, as the program's windows are.
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(), before));
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+              DPI_AWARENESS_UNAWARE);
     EXPECT_EQ(frame.width, width);
     EXPECT_EQ(frame.height, height);
     EXPECT_EQ(frame.stride, static_cast<std::size_t>(width) * 4);
@@ -84,6 +112,32 @@ TEST(GdiScreenSourceTest, CopiesTheWholePrimaryScreenAsTopDownBgrx) {
     const FrameView again = screen.grab();
     EXPECT_EQ(again.width, width);
     EXPECT_EQ(again.height, height);
+}
+
+// Version 2 where Windows has it; Wine 8 refuses it (SetThreadDpiAwarenessContext returns
+// NULL), and the scope then takes version 1, which reports physical sizes alike.
+bool PerMonitorAware() {
+    const DPI_AWARENESS_CONTEXT now = GetThreadDpiAwarenessContext();
+    return AreDpiAwarenessContextsEqual(now, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+           AreDpiAwarenessContextsEqual(now, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+}
+
+TEST(PhysicalPixelsScopeTest, PerMonitorInsideAndTheOldAwarenessAfter) {
+    const UnawareThread unaware;
+    const DPI_AWARENESS_CONTEXT before = GetThreadDpiAwarenessContext();
+    ASSERT_EQ(GetAwarenessFromDpiAwarenessContext(before), DPI_AWARENESS_UNAWARE);
+    {
+        const PhysicalPixelsScope scope;
+        EXPECT_TRUE(scope.active());
+        EXPECT_TRUE(PerMonitorAware());
+        {
+            // Nested, as a grab inside a caller's scope would be: the caller's stays.
+            const PhysicalPixelsScope inner;
+            EXPECT_TRUE(inner.active());
+        }
+        EXPECT_TRUE(PerMonitorAware());
+    }
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(), before));
 }
 
 }  // namespace

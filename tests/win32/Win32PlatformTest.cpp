@@ -15,11 +15,14 @@
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotFileWriter.h"
 #include "core/ScreenshotName.h"
+#include "core/TemporaryFileName.h"
+#include "platform/win32/ExtendedLengthPath.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSink.h"
 #include "platform/win32/Win32KeyState.h"
 #include "platform/win32/Win32LocaleSource.h"
+#include "support/FakeSleeper.h"
 
 namespace grablet {
 namespace {
@@ -80,7 +83,8 @@ const std::string kStem = "16.12.2026-010203";
 
 TEST(Win32FileSinkTest, WritesTheBytesAndLeavesNoTemporary) {
     TempDir dir;
-    Win32FileSink sink;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
     const auto bytes = Bytes(300000, 7);
     const std::string path = ScreenshotFileWriter(sink).write(dir.str(), kStem, bytes);
     EXPECT_EQ(path, dir.str() + "\\" + kStem + ".jpg");
@@ -91,7 +95,8 @@ TEST(Win32FileSinkTest, WritesTheBytesAndLeavesNoTemporary) {
 
 TEST(Win32FileSinkTest, TakenNamesGetTheNextFreeSuffixAndStayUntouched) {
     TempDir dir;
-    Win32FileSink sink;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
     std::ofstream(dir.path() / (kStem + ".jpg"), std::ios::binary) << "old";
     std::ofstream(dir.path() / (kStem + "-3.jpg"), std::ios::binary) << "old3";
     const std::string second = ScreenshotFileWriter(sink).write(dir.str(), kStem, Bytes(10, 1));
@@ -109,7 +114,8 @@ TEST(Win32FileSinkTest, NonAsciiFolderAndEmptyFile) {
     TempDir dir;
     const std::string folder = dir.str() + "/\xD0\xA1\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBA\xD0\xB8";
     fs::create_directory(FromUtf8(folder));
-    Win32FileSink sink;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
     const std::string path = ScreenshotFileWriter(sink).write(folder, kStem, {});
     EXPECT_EQ(path, folder + "\\" + kStem + ".jpg");
     EXPECT_TRUE(fs::exists(FromUtf8(path)));
@@ -118,7 +124,8 @@ TEST(Win32FileSinkTest, NonAsciiFolderAndEmptyFile) {
 
 TEST(Win32FileSinkTest, MissingFolderIsACreateErrorNamingTheFile) {
     TempDir dir;
-    Win32FileSink sink;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
     const std::string missing = dir.str() + "/gone";
     try {
         (void)ScreenshotFileWriter(sink).write(missing, kStem, Bytes(10, 1));
@@ -129,6 +136,198 @@ TEST(Win32FileSinkTest, MissingFolderIsACreateErrorNamingTheFile) {
     }
     EXPECT_TRUE(dir.entries().empty());
 }
+
+// The names in a folder that TemporaryFileName says are ours.
+std::vector<std::string> Temporaries(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : dir.entries()) {
+        if (TemporaryFileName::Matches(name)) found.push_back(name);
+    }
+    return found;
+}
+
+DWORD Attributes(const fs::path& path) { return GetFileAttributesW(path.c_str()); }
+
+TEST(Win32FileSinkTest, TheTemporaryIsHiddenAndTheScreenshotIsNot) {
+    TempDir dir;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
+    ASSERT_EQ(sink.stage(dir.str(), Bytes(100, 3)), FileSink::Status::Done);
+    const std::vector<std::string> staged = Temporaries(dir);
+    ASSERT_EQ(staged.size(), 1u);
+    // FILE_ATTRIBUTE_TEMPORARY is asked for too, but Wine keeps only the DOS attributes.
+    EXPECT_NE(Attributes(dir.path() / staged[0]) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    ASSERT_EQ(sink.publish(kStem + ".jpg"), FileSink::Status::Done);
+    EXPECT_EQ(Attributes(dir.path() / (kStem + ".jpg")) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
+              0u);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{kStem + ".jpg"}));
+}
+
+// Another program holds the staged temporary open without sharing (as a scanner does just
+// after it is closed) and lets go while the sink waits: at its n-th wait, or never.
+struct LockCase {
+    const char* name;
+    int releasedAtWait;  // 0: never
+    bool written;
+};
+
+class Win32FileSinkLockTest : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(Win32FileSinkLockTest, TheMoveWaitsABoundedTimeForAnotherHandle) {
+    const LockCase& c = GetParam();
+    TempDir dir;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
+    ASSERT_EQ(sink.stage(dir.str(), Bytes(1000, 5)), FileSink::Status::Done);
+    const std::vector<std::string> staged = Temporaries(dir);
+    ASSERT_EQ(staged.size(), 1u);
+    const fs::path temporary = dir.path() / staged[0];
+    HANDLE lock =
+        CreateFileW(temporary.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    sleeper.during = [&] {
+        if (static_cast<int>(sleeper.pauses.size()) == c.releasedAtWait) {
+            CloseHandle(lock);
+            lock = INVALID_HANDLE_VALUE;
+        }
+    };
+    const FileSink::Status status = sink.publish(kStem + ".jpg");
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    const fs::path target = dir.path() / (kStem + ".jpg");
+    if (c.written) {
+        EXPECT_EQ(status, FileSink::Status::Done);
+        EXPECT_EQ(ReadAll(target), Bytes(1000, 5));
+        EXPECT_EQ(static_cast<int>(sleeper.pauses.size()), c.releasedAtWait);
+        EXPECT_TRUE(Temporaries(dir).empty());
+    } else {
+        EXPECT_EQ(status, FileSink::Status::CreateFailed);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(static_cast<int>(sleeper.pauses.size()), Win32FileSink::kMoveRetries);
+    }
+    for (const auto pause : sleeper.pauses) EXPECT_EQ(pause, Win32FileSink::kMoveRetryWait);
+    // The whole wait stays a short one next to the one-second pause between captures.
+    EXPECT_LE(Win32FileSink::kMoveRetries * Win32FileSink::kMoveRetryWait.count(), 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32FileSinkLockTest,
+    ::testing::Values(LockCase{"ReleasedAtTheFirstWait", 1, true},
+                      LockCase{"ReleasedAtTheLastWait", Win32FileSink::kMoveRetries, true},
+                      LockCase{"HeldLonger", 0, false}),
+    [](const ::testing::TestParamInfo<LockCase>& row) { return std::string(row.param.name); });
+
+// The temporary a failed move leaves to a holder that never lets go goes with the next sweep.
+TEST(Win32FileSinkTest, ALockedTemporaryIsSweptOnceReleased) {
+    TempDir dir;
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
+    ASSERT_EQ(sink.stage(dir.str(), Bytes(10, 1)), FileSink::Status::Done);
+    const std::vector<std::string> staged = Temporaries(dir);
+    ASSERT_EQ(staged.size(), 1u);
+    HANDLE lock = CreateFileW((dir.path() / staged[0]).c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(sink.publish(kStem + ".jpg"), FileSink::Status::CreateFailed);
+    CloseHandle(lock);
+    // Nobody could delete it while it was held.
+    EXPECT_EQ(Temporaries(dir), staged);
+    EXPECT_EQ(sink.sweepTemporaries(dir.str()), 1);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+// A folder path of 250 characters: with the file name the path passes MAX_PATH (260).
+TEST(Win32FileSinkTest, AFolderOf250CharactersWorks) {
+    TempDir dir;
+    std::wstring folder = ExtendedLengthPath(dir.path().wstring());
+    const std::size_t plainLength = dir.path().wstring().size();
+    ASSERT_LT(plainLength, 200u);
+    std::string utf8 = dir.str();
+    while (utf8.size() < 250) {
+        const std::size_t part = std::min<std::size_t>(60, 250 - utf8.size() - 1);
+        if (part == 0) break;
+        const std::string name(part, 'd');
+        utf8 += "/" + name;
+        folder += L"\\" + Widen(name);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    ASSERT_EQ(utf8.size(), 250u);
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
+    const std::string path = ScreenshotFileWriter(sink).write(utf8, kStem, Bytes(500, 9));
+    EXPECT_EQ(path, utf8 + "\\" + kStem + ".jpg");
+    EXPECT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
+    const std::wstring written = folder + L"\\" + Widen(kStem + ".jpg");
+    EXPECT_NE(GetFileAttributesW(written.c_str()), INVALID_FILE_ATTRIBUTES);
+    // The sweep reads such a folder too.
+    const std::wstring stale = folder + L"\\" + Widen(TemporaryFileName::For(42));
+    HANDLE file = CreateFileW(stale.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_EQ(sink.sweepTemporaries(utf8), 1);
+    EXPECT_EQ(GetFileAttributesW(stale.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(written.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Win32FileSinkTest, TheSweepTakesOurStaleTemporariesAndNothingElse) {
+    TempDir dir;
+    const auto file = [&](const std::string& name, DWORD attributes) {
+        std::ofstream(dir.path() / name, std::ios::binary) << "x";
+        SetFileAttributesW((dir.path() / name).c_str(), attributes);
+    };
+    file(".grablet-123.tmp", FILE_ATTRIBUTE_NORMAL);
+    file(".grablet-4294967295.tmp", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+    file(".grablet-12a.tmp", FILE_ATTRIBUTE_HIDDEN);
+    file(".grablet-.tmp", FILE_ATTRIBUTE_NORMAL);
+    file("x.grablet-1.tmp", FILE_ATTRIBUTE_NORMAL);
+    file(".grablet-5.tmp.jpg", FILE_ATTRIBUTE_NORMAL);
+    file(".grablet-5.TMP", FILE_ATTRIBUTE_NORMAL);
+    file("other-5.tmp", FILE_ATTRIBUTE_NORMAL);
+    file(kStem + ".jpg", FILE_ATTRIBUTE_NORMAL);
+    fs::create_directory(dir.path() / ".grablet-77.tmp");
+    fs::create_directory(dir.path() / "sub");
+    std::ofstream(dir.path() / "sub" / ".grablet-8.tmp", std::ios::binary) << "x";
+    test::FakeSleeper sleeper;
+    Win32FileSink sink(sleeper);
+    EXPECT_EQ(sink.sweepTemporaries(dir.str()), 2);
+    EXPECT_EQ(dir.entries(),
+              (std::set<std::string>{".grablet-12a.tmp", ".grablet-.tmp", "x.grablet-1.tmp",
+                                     ".grablet-5.tmp.jpg", ".grablet-5.TMP", "other-5.tmp",
+                                     kStem + ".jpg", ".grablet-77.tmp", "sub"}));
+    EXPECT_TRUE(fs::is_directory(dir.path() / ".grablet-77.tmp"));
+    EXPECT_TRUE(fs::exists(dir.path() / "sub" / ".grablet-8.tmp"));
+    EXPECT_EQ(sink.sweepTemporaries(dir.str() + "/gone"), 0);
+}
+
+struct PathCase {
+    const char* name;
+    std::wstring path;
+    std::wstring extended;
+};
+
+class ExtendedLengthPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ExtendedLengthPathTest, AbsolutePathsTakeTheLongForm) {
+    EXPECT_EQ(ExtendedLengthPath(GetParam().path), GetParam().extended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtendedLengthPathTest,
+    ::testing::Values(PathCase{"Drive", L"C:\\Users\\me\\Shots", L"\\\\?\\C:\\Users\\me\\Shots"},
+                      PathCase{"ForwardSlashes", L"c:/Users/me/", L"\\\\?\\c:\\Users\\me"},
+                      PathCase{"DriveRoot", L"D:\\", L"\\\\?\\D:\\"},
+                      PathCase{"RepeatedSeparators", L"C:\\\\a//b", L"\\\\?\\C:\\a\\b"},
+                      PathCase{"Unc", L"\\\\server\\share\\dir", L"\\\\?\\UNC\\server\\share\\dir"},
+                      PathCase{"UncForward", L"//server/share", L"\\\\?\\UNC\\server\\share"},
+                      PathCase{"AlreadyLong", L"\\\\?\\C:\\a", L"\\\\?\\C:\\a"},
+                      PathCase{"Device", L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x"},
+                      PathCase{"DotParts", L"C:\\a\\..\\b", L"C:\\a\\..\\b"},
+                      PathCase{"DotPart", L"C:\\a\\.\\b", L"C:\\a\\.\\b"},
+                      PathCase{"DotsInAName", L"C:\\a..b\\.c", L"\\\\?\\C:\\a..b\\.c"},
+                      PathCase{"DriveRelative", L"C:a", L"C:a"},
+                      PathCase{"Relative", L"a\\b", L"a\\b"},
+                      PathCase{"RootOfTheDrive", L"\\a", L"\\a"}, PathCase{"Empty", L"", L""}),
+    [](const ::testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
 
 struct KeyCase {
     short value;
