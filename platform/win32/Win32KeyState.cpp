@@ -1,14 +1,122 @@
 #include "platform/win32/Win32KeyState.h"
 
-#include <windows.h>
-
 namespace grablet {
 
-bool Win32KeyState::printDown() {
-    if (!armed_) return false;
-    return IsDown(GetKeyState(VK_SNAPSHOT));
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"GrabletRawKeyboardWindow";
+// HID usage page and usage of a keyboard.
+constexpr USHORT kGenericDesktop = 0x01;
+constexpr USHORT kKeyboard = 0x06;
+
+LRESULT CALLBACK KeyWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* owner = reinterpret_cast<Win32KeyState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (owner == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return owner->handle(window, message, wParam, lParam);
 }
 
-KeySource Win32KeyState::source() const { return armed_ ? KeySource::Polling : KeySource::Lost; }
+}  // namespace
+
+Win32KeyState::Win32KeyState(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &KeyWindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    // Message-only: no top-level window that automation enumerating the program would find.
+    window_ =
+        CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+}
+
+Win32KeyState::~Win32KeyState() {
+    if (source_ == KeySource::Events) registerKeyboard(false);
+    if (window_ != nullptr) DestroyWindow(window_);
+}
+
+bool Win32KeyState::registerKeyboard(bool on) {
+    RAWINPUTDEVICE device{};
+    device.usUsagePage = kGenericDesktop;
+    device.usUsage = kKeyboard;
+    device.dwFlags = on ? RIDEV_INPUTSINK : RIDEV_REMOVE;
+    device.hwndTarget = on ? window_ : nullptr;
+    return RegisterRawInputDevices(&device, 1, sizeof(device)) != FALSE;
+}
+
+void Win32KeyState::arm() {
+    key_.forgetPresses();
+    const bool events =
+        window_ != nullptr && (source_ == KeySource::Events || registerKeyboard(true));
+    source_ = events ? KeySource::Events : KeySource::Polling;
+    // A key held now counts as down (with events, until its break arrives). The reading also
+    // clears "went down since the last call", which tells of a press from before arming.
+    const bool heldNow =
+        (static_cast<unsigned short>(GetAsyncKeyState(VK_SNAPSHOT)) & 0x8000U) != 0;
+    if (!events) return;
+    if (heldNow) key_.press();
+    // Input that arrived while disarmed says nothing about now.
+    MSG message;
+    while (PeekMessageW(&message, window_, WM_INPUT, WM_INPUT, PM_REMOVE)) {
+    }
+}
+
+void Win32KeyState::disarm() {
+    if (source_ == KeySource::Events) registerKeyboard(false);
+    source_ = KeySource::Lost;
+    key_.release();
+    key_.forgetPresses();
+}
+
+bool Win32KeyState::printDown() {
+    switch (source_) {
+        case KeySource::Events: {
+            // Breaks and makes queued behind a long tick (the pause) count before the reading.
+            reading_ = true;
+            MSG message;
+            while (PeekMessageW(&message, window_, WM_INPUT, WM_INPUT, PM_REMOVE))
+                DispatchMessageW(&message);
+            reading_ = false;
+            return key_.read();
+        }
+        case KeySource::Polling:
+            return IsDown(GetAsyncKeyState(VK_SNAPSHOT));
+        case KeySource::Lost:
+            return false;
+    }
+    return false;
+}
+
+void Win32KeyState::apply(const RAWKEYBOARD& keyboard) {
+    if (keyboard.VKey != VK_SNAPSHOT) return;
+    const bool wasDown = key_.isDown();
+    if ((keyboard.Flags & RI_KEY_BREAK) != 0) {
+        key_.release();
+    } else {
+        key_.press();
+    }
+    // The key's typematic repeats change nothing.
+    if (wasDown == key_.isDown()) return;
+    if (!reading_ && onEvent_) onEvent_();
+}
+
+LRESULT Win32KeyState::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INPUT && source_ == KeySource::Events) {
+        RAWINPUT input{};
+        UINT size = sizeof(input);
+        if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
+                            sizeof(RAWINPUTHEADER)) != static_cast<UINT>(-1) &&
+            input.header.dwType == RIM_TYPEKEYBOARD) {
+            apply(input.data.keyboard);
+        }
+    }
+    if (message == WM_DESTROY) window_ = nullptr;
+    // WM_INPUT too: the default procedure frees what the input held.
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
 }  // namespace grablet

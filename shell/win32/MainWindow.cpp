@@ -60,8 +60,9 @@ POINT FrameSize() {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, Win32Application& application, CaptureSwitch& capture)
-    : application_(application), capture_(capture) {
+MainWindow::MainWindow(HINSTANCE instance, Win32Application& application, CaptureSwitch& capture,
+                       Win32FileSink& sink, const PrintKeySetting& printKeySetting)
+    : application_(application), capture_(capture), sink_(sink), snippingNotice_(printKeySetting) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &WindowProcedure<MainWindow>;
@@ -119,25 +120,48 @@ void MainWindow::createControls(HINSTANCE instance) {
 
 void MainWindow::toggleCapture() {
     const bool on = capture_.toggle();
-    if (on) {
-        // A refused timer leaves the switch on without ticks and the captions unchanged;
-        // the next use switches it off.
-        captureTimerOn_ = true;
-        if (SetTimer(window_, kCaptureTimer, CaptureSwitch::kTickInterval.count(), nullptr) == 0)
-            throw std::runtime_error("No timers available");
-    } else {
-        KillTimer(window_, kCaptureTimer);
-        captureTimerOn_ = false;
-    }
+    // A refused timer leaves the switch on without ticks and the captions unchanged; the
+    // next use switches it off.
+    followSwitch();
     const char* caption = texts::SwitchCaption(on);
     SetWindowTextW(startButton_, Widen(caption).c_str());
     trayIcon_->setSwitchCaption(caption);
+    if (on && snippingNotice_.captureSwitchedOn())
+        trayIcon_->showNotice(SnippingToolNotice::kTitle, SnippingToolNotice::kText);
+}
+
+void MainWindow::followSwitch() {
+    if (window_ == nullptr) return;
+    if (capture_.ticksNeeded()) {
+        if (captureTimerOn_) return;
+        captureTimerOn_ = true;
+        if (SetTimer(window_, kCaptureTimer, CaptureSwitch::kTickInterval.count(), nullptr) == 0)
+            throw std::runtime_error("No timers available");
+    } else if (captureTimerOn_) {
+        KillTimer(window_, kCaptureTimer);
+        captureTimerOn_ = false;
+    }
+}
+
+void MainWindow::tick() {
+    application_.guarded([&] { capture_.tick(); });
+    // Also after a failed capture, once its error dialog has been answered.
+    application_.guarded([&] { followSwitch(); });
+}
+
+void MainWindow::keyChanged() {
+    // A change of the key is a tick at once: the capture starts without waiting for the
+    // timer, which runs only while the key may be down.
+    if (capture_.isOn()) tick();
 }
 
 void MainWindow::chooseFolder() {
     if (!folderChooser_.execute(window_)) return;
     SetWindowTextW(folderField_, folderChooser_.path().c_str());
-    capture_.setDirectory(Narrow(folderChooser_.path()));
+    const std::string folder = Narrow(folderChooser_.path());
+    capture_.setDirectory(folder);
+    // What an earlier run left behind when it ended between writing and naming a file.
+    sink_.sweepTemporaries(folder);
 }
 
 void MainWindow::command(WORD id) {
@@ -169,9 +193,7 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         case WM_TIMER:
-            if (wParam == kCaptureTimer && captureTimerOn_) {
-                application_.guarded([&] { capture_.tick(); });
-            }
+            if (wParam == kCaptureTimer && captureTimerOn_) tick();
             return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "core/Texts.h"
@@ -15,6 +17,8 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"GrabletTrayIconWindow";
 constexpr UINT kCallbackMessage = WM_APP + 1;
 constexpr UINT kIconId = 1;
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kRetryMilliseconds = 3000;
 
 NOTIFYICONDATAW IconData(HWND window) {
     NOTIFYICONDATAW data{};
@@ -45,12 +49,58 @@ TrayIcon::TrayIcon(HINSTANCE instance, HWND menuOwner) : menuOwner_(menuOwner) {
     AppendMenuW(menu_, MF_STRING, kExitItem, Widen(exit).c_str());
 
     icon_ = static_cast<HICON>(LoadImageW(instance, L"TRAYICON", IMAGE_ICON, 16, 16, 0));
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    // An elevated program gets the shell's broadcast only through this filter (Windows 7 and
+    // later; looked up so that older systems still start the program).
+    using AllowMessage = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+        if (const FARPROC found = GetProcAddress(user32, "ChangeWindowMessageFilterEx")) {
+            const auto allow = reinterpret_cast<AllowMessage>(reinterpret_cast<void (*)()>(found));
+            if (window_ != nullptr && taskbarCreated_ != 0)
+                allow(window_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
+        }
+    }
+    add();
+}
+
+void TrayIcon::add() {
+    if (window_ == nullptr || removed_) return;
     NOTIFYICONDATAW data = IconData(window_);
     data.uFlags = NIF_MESSAGE | NIF_ICON;
     data.uCallbackMessage = kCallbackMessage;
     data.hIcon = icon_;
-    // A refusal leaves the program without an icon; nothing is reported.
     added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    if (!added_) {
+        // The shell is not up (or an icon of ours is still listed after a restart).
+        NOTIFYICONDATAW stale = IconData(window_);
+        Shell_NotifyIconW(NIM_DELETE, &stale);
+        added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    }
+    if (added_) {
+        KillTimer(window_, kRetryTimer);
+        if (notice_) {
+            const std::pair<std::string, std::string> waiting = std::move(*notice_);
+            notice_.reset();
+            showNotice(waiting.first.c_str(), waiting.second.c_str());
+        }
+    } else {
+        SetTimer(window_, kRetryTimer, kRetryMilliseconds, nullptr);
+    }
+}
+
+void TrayIcon::showNotice(const char* title, const char* text) {
+    if (!added_) {
+        notice_.emplace(title, text);
+        return;
+    }
+    const std::wstring wideTitle = Widen(title);
+    const std::wstring wideText = Widen(text);
+    NOTIFYICONDATAW data = IconData(window_);
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_INFO;
+    wcsncpy(data.szInfoTitle, wideTitle.c_str(), std::size(data.szInfoTitle) - 1);
+    wcsncpy(data.szInfo, wideText.c_str(), std::size(data.szInfo) - 1);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 TrayIcon::~TrayIcon() {
@@ -61,6 +111,8 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::remove() {
+    removed_ = true;
+    if (window_ != nullptr) KillTimer(window_, kRetryTimer);
     if (!added_) return;
     NOTIFYICONDATAW data = IconData(window_);
     Shell_NotifyIconW(NIM_DELETE, &data);
@@ -89,6 +141,16 @@ void TrayIcon::popup() {
 LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCallbackMessage) {
         if (LOWORD(lParam) == WM_RBUTTONUP) popup();
+        return 0;
+    }
+    if (taskbarCreated_ != 0 && message == taskbarCreated_) {
+        // A new shell knows none of the old one's icons.
+        added_ = false;
+        add();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kRetryTimer) {
+        add();
         return 0;
     }
     if (message == WM_DESTROY) window_ = nullptr;

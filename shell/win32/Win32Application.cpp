@@ -121,7 +121,9 @@ bool Win32Application::showErrorDialog(const std::string& message) {
     // the main loop; a failure among them meets the policy's handling state. The box's
     // handle is found by its caption once it exists, so a terminate request can answer it.
     HWND owner = mainWindow_ != nullptr && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
-    const UINT style = MB_ICONERROR | MB_OKCANCEL | MB_DEFBUTTON1;
+    // In front of every window, also when another program is: the capture that failed was
+    // most likely made from there, and the next press would fail again unseen.
+    const UINT style = MB_ICONERROR | MB_OKCANCEL | MB_DEFBUTTON1 | MB_SETFOREGROUND | MB_TOPMOST;
     dialogOpen_ = true;
     PostMessageW(window_, WM_APP, 0, 0);
     const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), style);

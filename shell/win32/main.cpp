@@ -9,6 +9,7 @@
 #include "core/ScreenshotSaver.h"
 #include "core/ThreadSleeper.h"
 #include "platform/win32/GdiScreenSource.h"
+#include "platform/win32/RegistryPrintKeySetting.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSink.h"
 #include "platform/win32/Win32KeyState.h"
@@ -25,7 +26,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     Win32Application application(instance);
     try {
-        Win32KeyState key;
+        Win32KeyState key(instance);
         GdiScreenSource screen;
         Win32Clock clock;
         ThreadSleeper sleeper;
@@ -34,7 +35,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         CaptureSwitch capture(
             key, [&saver](const std::string& directory) { saver.SaveScreenshot(directory); },
             [&saver] { saver.release(); }, sleeper);
-        MainWindow mainWindow(instance, application, capture);
+        const RegistryPrintKeySetting printKeySetting;
+        MainWindow mainWindow(instance, application, capture, sink, printKeySetting);
+        key.setEventHandler([&mainWindow] { mainWindow.keyChanged(); });
         ListWindow listWindow(instance, application.window());
         application.setMainWindow(mainWindow.window());
         application.setCommandHandler([&mainWindow](WORD id) { mainWindow.command(id); });
@@ -42,6 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         application.run();
         // The exit sequence: the list window, then the main window with its timer and tray
         // icon.
+        key.setEventHandler({});
         application.setTeardown({});
         application.setCommandHandler({});
         application.setMainWindow(nullptr);

@@ -17,6 +17,7 @@
 #include "core/ScreenshotName.h"
 #include "core/TemporaryFileName.h"
 #include "platform/win32/ExtendedLengthPath.h"
+#include "platform/win32/RegistryPrintKeySetting.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSink.h"
@@ -330,33 +331,164 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
 
 struct KeyCase {
+    const char* name;
     short value;
     bool down;
 };
 
-class Win32KeyStateTest : public ::testing::TestWithParam<KeyCase> {};
+class Win32KeyStateReadingTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(Win32KeyStateTest, OnlyZeroAndOneMeanUp) {
+TEST_P(Win32KeyStateReadingTest, OnlyZeroMeansUp) {
     EXPECT_EQ(Win32KeyState::IsDown(GetParam().value), GetParam().down);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Win32KeyStateTest,
-                         ::testing::Values(KeyCase{0, false}, KeyCase{1, false}, KeyCase{2, true},
-                                           KeyCase{-128, true}, KeyCase{-127, true},
-                                           KeyCase{static_cast<short>(0x8000), true},
-                                           KeyCase{static_cast<short>(0x8001), true}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, Win32KeyStateReadingTest,
+    ::testing::Values(KeyCase{"Up", 0, false}, KeyCase{"WentDownSinceLastCall", 1, true},
+                      KeyCase{"Two", 2, true}, KeyCase{"Minus128", -128, true},
+                      KeyCase{"Minus127", -127, true},
+                      KeyCase{"DownNow", static_cast<short>(0x8000), true},
+                      KeyCase{"DownNowAndWentDown", static_cast<short>(0x8001), true}),
+    [](const ::testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
 
-TEST(Win32KeyStateTest, UnarmedIsNeverDownAndPollsOnlyWhenArmed) {
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// Print as the keyboard driver reports it: extended scan code 0x37.
+void SendPrint(bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_SNAPSHOT;
+    input.ki.wScan = 0x37;
+    input.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (down ? 0 : KEYEVENTF_KEYUP);
+    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+}
+
+// Raw Input delivers what SendInput injects, through the message queue like real keys.
+class Win32KeyStateTest : public ::testing::Test {
+protected:
+    Win32KeyStateTest() : key(GetModuleHandleW(nullptr)) {
+        key.setEventHandler([this] { ++events; });
+    }
+    // Sends the keys, then waits (bounded by tries) until the key state has seen them all.
+    void Send(const std::vector<bool>& presses) {
+        const int before = events;
+        for (const bool down : presses) SendPrint(down);
+        for (int attempt = 0; attempt < 200 && events - before < static_cast<int>(presses.size());
+             ++attempt) {
+            PumpMessages();
+            Sleep(5);
+        }
+    }
     Win32KeyState key;
-    EXPECT_FALSE(key.printDown());
+    int events = 0;
+};
+
+TEST_F(Win32KeyStateTest, UnarmedIsNeverDownAndHasNoEvents) {
     EXPECT_EQ(key.source(), KeySource::Lost);
-    key.arm();
-    EXPECT_EQ(key.source(), KeySource::Polling);
+    EXPECT_FALSE(key.printDown());
+    SendPrint(true);
+    SendPrint(false);
+    Sleep(50);
+    PumpMessages();
+    EXPECT_EQ(events, 0);
+    EXPECT_FALSE(key.printDown());
     EXPECT_EQ(key.eventFd(), -1);
-    // Nobody presses Print in a test run.
+}
+
+TEST_F(Win32KeyStateTest, ArmedItFollowsPressesAndReleasesAsEvents) {
+    key.arm();
+    ASSERT_EQ(key.source(), KeySource::Events);
+    EXPECT_FALSE(key.printDown());
+    Send({true});
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(key.printDown());
+    EXPECT_TRUE(key.printDown());  // still held
+    Send({false});
+    EXPECT_EQ(events, 2);
+    EXPECT_FALSE(key.printDown());
+    // A tap between two readings is read as down once.
+    Send({true, false});
+    EXPECT_EQ(events, 4);
+    EXPECT_TRUE(key.printDown());
     EXPECT_FALSE(key.printDown());
     key.disarm();
     EXPECT_EQ(key.source(), KeySource::Lost);
+    SendPrint(true);
+    SendPrint(false);
+    Sleep(50);
+    PumpMessages();
+    EXPECT_EQ(events, 4);
+    EXPECT_FALSE(key.printDown());
+}
+
+TEST_F(Win32KeyStateTest, ReadingTakesWaitingInputFirstWithoutEvents) {
+    key.arm();
+    ASSERT_EQ(key.source(), KeySource::Events);
+    SendPrint(true);
+    SendPrint(false);
+    // Nothing pumped: the reading itself takes the queued input, and tells nobody.
+    bool down = false;
+    for (int attempt = 0; attempt < 200 && !down; ++attempt) {
+        down = key.printDown();
+        if (!down) Sleep(5);
+    }
+    EXPECT_TRUE(down);
+    EXPECT_EQ(events, 0);
+    key.disarm();
+}
+
+// The value as the settings page writes it; the prefix's own value is put back afterwards.
+class KeyboardSettingValue {
+public:
+    KeyboardSettingValue() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+        DWORD size = sizeof(saved_);
+        had_ = RegQueryValueExW(key_, kName, nullptr, &type_, reinterpret_cast<BYTE*>(&saved_),
+                                &size) == ERROR_SUCCESS;
+    }
+    ~KeyboardSettingValue() {
+        if (had_) {
+            RegSetValueExW(key_, kName, 0, type_, reinterpret_cast<const BYTE*>(&saved_),
+                           sizeof(saved_));
+        } else {
+            RegDeleteValueW(key_, kName);
+        }
+        RegCloseKey(key_);
+    }
+    KeyboardSettingValue(const KeyboardSettingValue&) = delete;
+    KeyboardSettingValue& operator=(const KeyboardSettingValue&) = delete;
+
+    void set(DWORD type, DWORD value) {
+        ASSERT_EQ(RegSetValueExW(key_, kName, 0, type, reinterpret_cast<const BYTE*>(&value),
+                                 sizeof(value)),
+                  ERROR_SUCCESS);
+    }
+    void remove() { RegDeleteValueW(key_, kName); }
+
+private:
+    static constexpr wchar_t kName[] = L"PrintScreenKeyForSnippingEnabled";
+    HKEY key_ = nullptr;
+    DWORD type_ = REG_DWORD;
+    DWORD saved_ = 0;
+    bool had_ = false;
+};
+
+TEST(RegistryPrintKeySettingTest, OnOnlyForANonZeroDword) {
+    KeyboardSettingValue value;
+    const RegistryPrintKeySetting setting;
+    value.remove();
+    EXPECT_FALSE(setting.opensSystemCapture());
+    value.set(REG_DWORD, 1);
+    EXPECT_TRUE(setting.opensSystemCapture());
+    value.set(REG_DWORD, 0);
+    EXPECT_FALSE(setting.opensSystemCapture());
+    // Not what Windows writes: unreadable, so off.
+    value.set(REG_BINARY, 1);
+    EXPECT_FALSE(setting.opensSystemCapture());
 }
 
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b) {
