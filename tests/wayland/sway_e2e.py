@@ -58,8 +58,12 @@ chooser_type=none
 output_name=HEADLESS-1
 """
 
-# A session bus whose only activatable services are copies of the system's, minus the portal
-# itself: a case that stops the portal must not have the bus start it again.
+# A session bus that starts only the portal's helpers by itself: not the portal (a case that
+# stops it must not have the bus start it again), nor whatever else the machine has
+# installed (another desktop's notification daemon, say).
+BUS_SERVICES = ("org.freedesktop.impl.portal.PermissionStore",
+                "org.freedesktop.impl.portal.desktop.gtk",
+                "org.freedesktop.impl.portal.desktop.wlr")
 BUS_CONFIG = """\
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -213,9 +217,8 @@ class SwaySession(Session):
                    PORTAL_WLR_CONFIG)
         services = os.path.join(RUNTIME, "services")
         os.makedirs(services, exist_ok=True)
-        for name in os.listdir("/usr/share/dbus-1/services"):
-            if name != PORTAL + ".service":
-                shutil.copy(os.path.join("/usr/share/dbus-1/services", name), services)
+        for name in BUS_SERVICES:
+            shutil.copy(os.path.join("/usr/share/dbus-1/services", name + ".service"), services)
         bus_config = os.path.join(RUNTIME, "bus.conf")
         self.write(bus_config, BUS_CONFIG.format(runtime=RUNTIME, services=services))
 
