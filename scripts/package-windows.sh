@@ -26,16 +26,23 @@ you chose. No installation: grablet.exe needs no other files.
 
 1. Start grablet.exe, press "Выбрать" and pick the folder for the screenshots.
 2. Press "Запустить" (or choose it in the tray icon's menu, right mouse button).
-3. Press Print Screen. Each press writes one file such as 07.03.2026-210504.jpg (the
-   date in your short date format with "/" removed, "-", the time with ":" removed);
-   holding the key writes one file a second.
+3. Press Print Screen, whichever program is in front. Each press writes one file
+   such as 07.03.2026-210504.jpg (the date in your short date format with "/"
+   removed, "-", the time with ":" removed); holding the key writes one file a second.
 4. "Остановить" switches capture off; "Выйти" in the tray menu ends the program.
 
 A file that already exists is never replaced: a second screenshot within the same
 second gets -2, -3, ... appended to its name. If a screenshot cannot be saved, a
 dialog says why: "OK" carries on, "Cancel" quits.
+
+Print Screen and the Windows screen capture tool: Windows 11 (and recent Windows 10)
+can open its own screen capture tool (Snipping Tool) when Print Screen is pressed.
+Grablet still saves its screenshot, but the tool's overlay may cover what it saves.
+When that setting is on, Grablet says so once a run in a notification as capture is
+switched on. To switch the setting off: Settings → Accessibility → Keyboard → "Use the
+Print screen key to open screen capture".
 TEXT
 mkdir -p "$repo/dist"
 rm -f "$repo/dist/grablet-windows.zip"
-(cd "$stage/grablet" && zip -q -X "$repo/dist/grablet-windows.zip" grablet.exe README.txt)
+(cd "$stage/grablet" && zip -q -X "$repo/dist/grablet-windows.zip" grablet.exe README.txt LICENSE.txt)
 unzip -l "$repo/dist/grablet-windows.zip"

@@ -3,8 +3,10 @@ the program started afresh for every case, xdotool for keys and mouse, xwininfo 
 windows. Every process started here is stopped by its PID; the Wine prefix's own server is
 ended with `wineserver -k`, which touches that prefix only.
 
-Under Wine the Print key's state is only seen by a thread whose window has the keyboard
-focus, so the main window (or the dialog in front of it) is focused before each press.
+Print reaches the program through Raw Input whichever window has the keyboard focus, as long
+as it is a Wine window (Wine reads keys from the X events of its own windows); the cases
+focus the main window (or the dialog in front of it) before each press, and print_elsewhere
+a second Wine program.
 Child controls are no X windows under Wine: they are reached at their client coordinates.
 
 Not checked here, and why:
@@ -18,7 +20,11 @@ Not checked here, and why:
   Wine draws no frame and the X window is the client area alone;
 - the one-second pause and a held key's one file a second: only timing could show them, and
   Wine's late key-up (see capture()) blurs the count;
-- an icon refused by the shell: Wine's tray always accepts while a tray host runs;
+- an icon refused by the shell at start, and its retry: Wine's tray always accepts while a
+  tray host runs (the return after a shell restart is checked, with shell_restart.exe);
+- the error dialog taking the keyboard focus from another program: without a window manager
+  Wine moves no X focus; that it is stacked above the other program is checked;
+- a notification balloon's text: only that one appears (and when the setting is off, none);
 - the chooser's preselection of the folder last confirmed: Wine's browser, handed the path
   at BFFM_INITIALIZED, often ends at the drive root Z:\ instead of the folder."""
 import os
@@ -136,6 +142,45 @@ class Wine:
         # clean-up; wait until its main window is gone so the next case starts clean.
         wait_for(lambda: self.main_window() is None, "the old main window to go", timeout=20)
 
+    def start_other(self):
+        """Wine's notepad, another program with a window of its own; returns its window."""
+        proc = subprocess.Popen(["wine", "notepad"], env=self.env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        self.other = proc
+
+        def notepad():
+            for line in self.x("xwininfo", "-root", "-children").splitlines():
+                m = ROOT_CHILD.match(line)
+                if m and '("notepad.exe" "notepad.exe")' in line and int(m.group(3)) > 1 and \
+                        "IsViewable" in self.x("xwininfo", "-id", m.group(1), check_rc=False):
+                    return m.group(1)
+            return None
+        window = wait_for(notepad, "notepad's window", timeout=60)
+        time.sleep(0.5)
+        return window
+
+    def stop_other(self):
+        stop_processes([self.other])
+        self.procs.remove(self.other)
+
+    def registry(self, *args):
+        """`wine reg` in the prefix, e.g. ("add", key, "/v", name, ...)."""
+        result = subprocess.run(["wine", "reg", *args], env=self.env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                timeout=120)
+        return result.returncode
+
+    def helper(self, *args):
+        """The build's shell_restart.exe (tests/win32, beside shell/win32 of the .exe)."""
+        path = os.path.join(os.path.dirname(self.exe), "..", "..", "tests", "win32",
+                            "shell_restart.exe")
+        check(os.path.exists(path), "no shell_restart.exe at " + path)
+        result = subprocess.run(["wine", path, *args], env=self.env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                timeout=60)
+        check(result.returncode == 0, "shell_restart %s: exit %d" % (args, result.returncode))
+
     # --- looking at the screen -------------------------------------------------------
     def x(self, *args, check_rc=True):
         return run_tool(self.env(), *args, check_rc=check_rc)
@@ -175,6 +220,24 @@ class Wine:
 
     def menu(self):
         return next((w for w in self.windows() if w[6] and w[7] and w[2] > 1), None)
+
+    def stacking(self):
+        """Window ids of the root's children, top-most first."""
+        return [m.group(1) for m in map(ROOT_CHILD.match,
+                                        self.x("xwininfo", "-root", "-children").splitlines())
+                if m]
+
+    def balloon(self):
+        """A notification balloon: the tray's pop-up window, drawn by Wine's explorer."""
+        for line in self.x("xwininfo", "-root", "-children").splitlines():
+            m = ROOT_CHILD.match(line)
+            if not m or '("explorer.exe" "explorer.exe")' not in line:
+                continue
+            if int(m.group(3)) > 150 and int(m.group(4)) > 30:
+                state = self.x("xwininfo", "-id", m.group(1), check_rc=False)
+                if "IsViewable" in state:
+                    return m.group(1)
+        return None
 
     def panel(self):
         m = re.search(r'(0x[0-9a-f]+) "panel": \("panel" "trayer"\)', self.tree())
@@ -280,7 +343,7 @@ def check_jpeg(path):
     check((width, height) == SCREEN, "picture is %dx%d, not the screen" % (width, height))
 
 
-def capture(w, folder, lang):
+def capture(w, folder, lang, focus=None):
     """One Print press; waits for its screenshot and checks every new file's name and bytes.
 
     Under Wine a short press can give two files: Wine reads X input only when the thread
@@ -288,7 +351,7 @@ def capture(w, folder, lang):
     queues input as it comes, and the key-up message is taken before the next tick."""
     before = set(os.listdir(folder))
     start = time.time()
-    w.press_print(w.main)
+    w.press_print(focus or w.main)
     wait_for(lambda: set(os.listdir(folder)) - before, "a screenshot in " + folder,
              timeout=15)
     # Past the pause of a possible second file too: a press that falls entirely inside a
@@ -521,6 +584,84 @@ def case_exit_under_dialog(w):
     wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
 
 
+def case_print_elsewhere(w):
+    lang = "en_US.UTF-8"
+    folder = new_folder(w, "elsewhere")
+    w.launch(lang)
+    w.choose_folder(folder)
+    w.click_runp()
+    other = w.start_other()
+    try:
+        # Print with another program in front: a screenshot all the same.
+        capture(w, folder, lang, focus=other)
+        check(w.x("xdotool", "getwindowfocus").strip() == str(int(other, 16)),
+              "the other program lost the focus")
+        # A failure there: the error dialog comes up above the other program.
+        shutil.rmtree(folder)
+        w.press_print(other)
+        dialog = wait_for(w.dialog, "the error dialog over the other program")
+        order = w.stacking()
+        check(order.index(dialog) < order.index(other), "the dialog is below the other program")
+        w.focus(dialog)
+        w.key("Escape")
+        check(w.exit_code() == 0, "exit code after Cancel")
+    finally:
+        w.stop_other()
+
+
+def case_tray_return(w):
+    w.launch("en_US.UTF-8")
+    wait_for(w.tray_icon, "the tray icon")
+    # The shell forgets the icon, then announces itself as a new shell: the icon is back.
+    w.helper("remove")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to go with the old shell")
+    w.helper("broadcast")
+    icon = wait_for(w.tray_icon, "the tray icon after TaskbarCreated")
+    check(wait_for(lambda: tray_colours(w, icon) >= {(95, 71, 194), (255, 255, 255)},
+                   "the icon's picture back in the tray"), "tray picture")
+    # Announced while the icon is still listed: it stays, once.
+    w.helper("broadcast")
+    time.sleep(1)
+    check(w.tray_icon() is not None, "the icon left after a second TaskbarCreated")
+    send_wm_delete(w.display, int(w.main, 16))
+    check(w.exit_code() == 0, "exit code after close")
+    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+
+
+SNIPPING_KEY = r"HKCU\Control Panel\Keyboard"
+SNIPPING_VALUE = "PrintScreenKeyForSnippingEnabled"
+
+
+def switch_on_and_look_for_balloon(w, seconds):
+    w.launch("en_US.UTF-8")
+    wait_for(w.tray_icon, "the tray icon")
+    w.click_runp()
+    try:
+        wait_for(w.balloon, "a notification balloon", timeout=seconds)
+        return True
+    except Failure:
+        return False
+
+
+def case_snipping_notice(w):
+    try:
+        # Setting off: no balloon. (One still shown from an earlier run goes first.)
+        wait_for(lambda: w.balloon() is None, "an old balloon to go", timeout=30)
+        w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "0", "/f")
+        check(not switch_on_and_look_for_balloon(w, 3), "a balloon with the setting off")
+        w.stop_app()
+        # Setting on: the balloon as capture is switched on.
+        w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "1", "/f")
+        check(switch_on_and_look_for_balloon(w, 10), "no balloon with the setting on")
+        check(w.alive(), "the program ended")
+        # Not blocking: capture is on and the program answers (off again at once).
+        w.click_runp()
+        send_wm_delete(w.display, int(w.main, 16))
+        check(w.exit_code() == 0, "exit code after close")
+    finally:
+        w.registry("delete", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/f")
+
+
 CASES = {
     "resources": case_resources,
     "window": case_window,
@@ -529,6 +670,9 @@ CASES = {
     "error_dialog": case_error_dialog,
     "second_failure": case_second_failure,
     "exit_under_dialog": case_exit_under_dialog,
+    "print_elsewhere": case_print_elsewhere,
+    "tray_return": case_tray_return,
+    "snipping_notice": case_snipping_notice,
 }
 
 
