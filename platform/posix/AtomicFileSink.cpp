@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "core/TemporaryFileName.h"
+
 namespace grablet {
 
 namespace {
@@ -70,7 +72,7 @@ FileSink::Status AtomicFileSink::stage(const std::string& directory,
         }
         std::random_device random;
         for (int attempt = 0; attempt < 100 && fileFd_ < 0; ++attempt) {
-            std::string name = ".grablet-" + std::to_string(random()) + ".tmp";
+            std::string name = TemporaryFileName::For(random());
             fileFd_ = ::openat(dirFd_, name.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fileFd_ >= 0) {
