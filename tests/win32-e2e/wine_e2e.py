@@ -445,6 +445,9 @@ def case_resources(w):
     manifest = by_type(24).get(1, b"").decode()
     check(re.search(r'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', manifest)
           and 'level="asInvoker"' in manifest, "manifest: " + manifest)
+    # Long paths where the system allows them; DPI-unaware windows (no dpiAware element).
+    check(re.search(r"<longPathAware[^>]*>true</longPathAware>", manifest)
+          and "dpiAware" not in manifest, "manifest: " + manifest)
     version = next(iter(by_type(16).values()), b"")
     fixed = version.find((0xFEEF04BD).to_bytes(4, "little"))
     check(fixed > 0, "no version resource")
