@@ -50,19 +50,21 @@ bool Win32KeyState::registerKeyboard(bool on) {
 
 void Win32KeyState::arm() {
     key_.forgetPresses();
-    const bool events =
-        window_ != nullptr && (source_ == KeySource::Events || registerKeyboard(true));
-    source_ = events ? KeySource::Events : KeySource::Polling;
+    if (source_ != KeySource::Events && window_ != nullptr) {
+        // Input still queued from before says nothing about now; dispatched while not
+        // following the key, so that the default procedure frees it and nothing is applied.
+        source_ = KeySource::Lost;
+        MSG message;
+        while (PeekMessageW(&message, window_, WM_INPUT, WM_INPUT, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (registerKeyboard(true)) source_ = KeySource::Events;
+    }
+    if (source_ != KeySource::Events) source_ = KeySource::Polling;
     // A key held now counts as down (with events, until its break arrives). The reading also
     // clears "went down since the last call", which tells of a press from before arming.
     const bool heldNow =
         (static_cast<unsigned short>(GetAsyncKeyState(VK_SNAPSHOT)) & 0x8000U) != 0;
-    if (!events) return;
-    if (heldNow) key_.press();
-    // Input that arrived while disarmed says nothing about now.
-    MSG message;
-    while (PeekMessageW(&message, window_, WM_INPUT, WM_INPUT, PM_REMOVE)) {
-    }
+    if (source_ == KeySource::Events && heldNow) key_.press();
 }
 
 void Win32KeyState::disarm() {
