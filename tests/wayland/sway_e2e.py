@@ -14,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -97,6 +98,15 @@ def decode_jpeg(path):
     return read_ppm(result.stdout)
 
 
+def png_complete(path):
+    try:
+        with open(path, "rb") as f:
+            f.seek(-12, os.SEEK_END)
+            return f.read() == b"\0\0\0\0IEND\xaeB`\x82"
+    except OSError:
+        return False
+
+
 def png_top_rows(path, rows=8):
     """(width, height, rgb bytes of the first rows) of an 8-bit RGB(A) PNG: enough to tell
     a picture of the screen from a black one without decoding all of it in Python."""
@@ -172,6 +182,15 @@ def listing():
     return found
 
 
+def listening(path):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(path)
+            return True
+        except OSError:
+            return False
+
+
 def jpegs(folder=SHOTS):
     return sorted(n for n in os.listdir(folder) if n.endswith(".jpg"))
 
@@ -240,10 +259,12 @@ class SwaySession(Session):
         self.display = ":" + xsock[0][1:]
         self.base["DISPLAY"] = self.display
         self.start("dbus", ["dbus-daemon", "--nofork", "--config-file=" + bus_config])
-        wait_for(lambda: os.path.exists(RUNTIME + "/bus"), "the session bus")
+        wait_for(lambda: listening(RUNTIME + "/bus"), "the session bus")
 
 
         self.start("pipewire", ["pipewire"])
+        # The wlroots backend gives up at start when PipeWire does not answer yet.
+        wait_for(lambda: listening(RUNTIME + "/pipewire-0"), "PipeWire")
         self.start("wireplumber", ["wireplumber"])
         self.start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr", "-l", "DEBUG"])
         # The portal looks its backends up once, at start.
@@ -399,14 +420,13 @@ def case_rig(program):
     with SwaySession(program, print_command="touch " + pressed) as s:
         s.coloured_window("red", RED)
         s.expect_screen(RED)
-        # A gdbus call leaves the bus before the answer, so the portal closes the request;
-        # the backend has written its picture by the time it handles that close.
+        # A gdbus call leaves the bus before the answer comes, so the picture is awaited
+        # where the backend writes it: complete once it ends in its IEND chunk.
         s.tool("gdbus", "call", "--session", "--dest", PORTAL, "--object-path",
                "/org/freedesktop/portal/desktop", "--method",
                "org.freedesktop.portal.Screenshot.Screenshot", "",
                "{'handle_token': <'rig'>, 'interactive': <false>}")
-        wait_for(lambda: "request closed" in open(s.logs["portal-wlr"]).read(),
-                 "the portal backend")
+        wait_for(lambda: png_complete(PORTAL_PICTURE), "the portal backend's picture")
         w, h, rgb = png_top_rows(PORTAL_PICTURE)
         check((w, h) == PRIMARY, "portal picture %dx%d" % (w, h))
         check(share_of(rgb, RED, 8) > 0.99, "the portal's picture is not red")
