@@ -89,8 +89,13 @@ bool PortalWorker::subscribe(const QString& path, const Pending& pending) {
 }
 
 void PortalWorker::unsubscribe(const QString& path) {
-    if (pending_.erase(path) == 0 || !connection_) return;
-    connection_->disconnect(QString(), path, kRequestInterface, kResponse, this, kResponseSlot);
+    const auto found = pending_.find(path);
+    if (found == pending_.end()) return;
+    // Before the erase: `path` may be the very key erased.
+    if (connection_) {
+        connection_->disconnect(QString(), path, kRequestInterface, kResponse, this, kResponseSlot);
+    }
+    pending_.erase(found);
 }
 
 void PortalWorker::request(std::uint64_t id, std::chrono::milliseconds callTimeout) {

@@ -1,0 +1,80 @@
+#include "FakeScreenshotPortal.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+#include <QUrl>
+#include <utility>
+
+#include "PortalPattern.h"
+
+namespace grablet::test {
+
+FakeScreenshotPortal::FakeScreenshotPortal(QDBusConnection bus, Answer answer, QString file,
+                                           int width, int height)
+    : bus_(std::move(bus)),
+      answer_(answer),
+      file_(std::move(file)),
+      width_(width),
+      height_(height) {}
+
+QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
+                                                 const QVariantMap& options,
+                                                 const QDBusMessage& message) {
+    QString sender = message.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString token = options.value(QStringLiteral("handle_token")).toString();
+    const QString path =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    // A dialog or a request the real portals would not take is a failure here.
+    const QVariant interactive = options.value(QStringLiteral("interactive"));
+    const bool asExpected = parentWindow.isEmpty() && !token.isEmpty() && interactive.isValid() &&
+                            !interactive.toBool();
+    if (!asExpected) {
+        respond(path, 2, {});
+        return QDBusObjectPath(path);
+    }
+    const QVariantMap named{{QStringLiteral("uri"), QUrl::fromLocalFile(file_).toString()}};
+    switch (answer_) {
+        case Answer::Picture: {
+            QImage picture(width_, height_, QImage::Format_RGB32);
+            for (int y = 0; y < height_; ++y) {
+                for (int x = 0; x < width_; ++x) picture.setPixel(x, y, PortalPattern(x, y));
+            }
+            picture.save(file_, "PNG");
+            respond(path, 0, named);
+            break;
+        }
+        case Answer::Cancel:
+            respond(path, 1, {});
+            break;
+        case Answer::Fail:
+            respond(path, 2, {});
+            break;
+        case Answer::Never:
+            break;
+        case Answer::Existing:
+            respond(path, 0, named);
+            break;
+        case Answer::NotAPicture: {
+            QFile text(file_);
+            if (text.open(QIODevice::WriteOnly)) text.write("not a picture\n");
+            text.close();
+            respond(path, 0, named);
+            break;
+        }
+    }
+    return QDBusObjectPath(path);
+}
+
+void FakeScreenshotPortal::respond(const QString& path, uint code, const QVariantMap& results) {
+    // After the method's reply, as the real portals do.
+    QTimer::singleShot(0, this, [this, path, code, results] {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        signal << code << results;
+        bus_.send(signal);
+    });
+}
+
+}  // namespace grablet::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace grablet::test {
+
+// org.freedesktop.portal.Screenshot as the tests need it: answers every request in one
+// chosen way, on the request path the caller's handle_token names.
+class FakeScreenshotPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+public:
+    enum class Answer {
+        Picture,     // paints PortalPattern into `file` and names it
+        Cancel,      // response 1
+        Fail,        // response 2
+        Never,       // no response at all
+        Existing,    // names `file` as it is (old or missing)
+        NotAPicture  // writes text into `file` and names it
+    };
+
+    FakeScreenshotPortal(QDBusConnection bus, Answer answer, QString file, int width, int height);
+
+public slots:
+    QDBusObjectPath Screenshot(const QString& parentWindow, const QVariantMap& options,
+                               const QDBusMessage& message);
+
+private:
+    void respond(const QString& path, uint code, const QVariantMap& results);
+
+    QDBusConnection bus_;
+    Answer answer_;
+    QString file_;
+    int width_;
+    int height_;
+};
+
+}  // namespace grablet::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "SpawnedProcess.h"
+#include "support/TempDir.h"
+
+namespace grablet::test {
+
+// A D-Bus message bus of its own for one test, which starts no services on demand: a
+// portal installed on the machine must not answer in place of the test's fake one.
+class PrivateBus {
+public:
+    PrivateBus();
+
+    [[nodiscard]] const std::string& address() const { return daemon_->firstLine(); }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<SpawnedProcess> daemon_;
+};
+
+}  // namespace grablet::test
