@@ -9,10 +9,12 @@ wtype starts to the finished file appearing in the folder (inotify: the program 
 file only once it is complete). This is the whole route a person's key takes: sway's binding
 runs `grablet --capture`, which hands the press to the running program over the session bus;
 the program asks the portal, whose backend runs grim and writes a PNG; the program reads it,
-cuts out the primary output and encodes it. Beside it, on the same session:
-  grim -t jpeg -q 75 FILE            one whole process that reads the screen and writes a JPEG
+cuts out the primary output and encodes it. The `grablet --capture` process alone is timed
+too. Beside it, on the same session:
+  grim FILE.png                      the whole process the portal's backend runs per picture
   grim -t ppm - | cjpeg -quality 75  the screen read plus the same library's baseline
-                                     quality-75 encoder: a floor for any program on this route
+                                     quality-75 encoder: the floor of a JPEG on this
+                                     compositor (Debian's grim is built without JPEG output)
 With --idle SECONDS (first size only) the armed program's CPU time and wake-ups (voluntary
 and involuntary context switches of all its threads) over that time, and the compositor's and
 XWayland's CPU time beside it. Peak RSS (VmHWM) after start and after the presses.
@@ -39,7 +41,7 @@ import sway_e2e  # noqa: E402
 from sway_e2e import SHOTS, SwaySession  # noqa: E402
 
 IN_CREATE, IN_MOVED_TO = 0x100, 0x80
-PAUSE = 1.25  # the program takes at most one capture a second
+PAUSE = 1.2  # the program rests a second after each file, with the key read again after it
 libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
 
 
@@ -55,15 +57,16 @@ def cpu_ticks(pid):
 
 
 def switches(pid):
-    total = 0
+    """Context switches (voluntary and not) of each of the process's threads, by thread."""
+    found = {}
     for task in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/status" % (pid, task)) as f:
-                total += sum(int(line.split()[1]) for line in f
-                             if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")))
+                found[task] = sum(int(line.split()[1]) for line in f
+                                  if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")))
         except FileNotFoundError:
             pass
-    return total
+    return found
 
 
 def pid_of(command):
@@ -115,27 +118,42 @@ def inside(program, width, height, presses, idle):
     """One session at one size, as the unprivileged user; prints its figures as JSON."""
     os.chdir("/tmp")
     out = {"size": "%dx%d" % (width, height)}
-    with SwaySession(program, primary=(width, height)) as s:
-        try:
-            pid = s.armed()
-        except Exception:
-            s.dump_logs()
-            raise
+    try:
+        figures(SwaySession(program, primary=(width, height)), out, presses, idle)
+    except Exception:
+        for log in sorted(os.listdir(sway_e2e.LOGS)):
+            with open(os.path.join(sway_e2e.LOGS, log), errors="replace") as f:
+                print("--- %s ---\n%s" % (log, f.read()[-1500:]))
+        raise
+    print(json.dumps(out))
+
+
+def figures(session, out, presses, idle):
+    with session as s:
+        pid = s.armed()
         out["rss_start_mb"] = vm_hwm_mb(pid)
         fd = watch(SHOTS)
         samples = []
         for _ in range(presses):
             start = time.perf_counter()
             s.press_print()
-            samples.append((wait_new_file(fd) - start) * 1000)
-            time.sleep(max(0.0, start + PAUSE - time.perf_counter()))
-        os.close(fd)
+            done = wait_new_file(fd)
+            samples.append((done - start) * 1000)
+            time.sleep(max(0.0, done + PAUSE - time.perf_counter()))
         out["program_ms"] = samples
+        # The part of that spent in the command sway's binding runs.
+        samples = []
+        for _ in range(presses):
+            start = time.perf_counter()
+            subprocess.run([s.program, "--capture"], env=s.env(), check=True)
+            samples.append((time.perf_counter() - start) * 1000)
+            time.sleep(max(0.0, wait_new_file(fd) + PAUSE - time.perf_counter()))
+        os.close(fd)
+        out["client_ms"] = samples
         out["rss_after_mb"] = vm_hwm_mb(pid)
         env = s.env()
-        out["grim_jpeg_ms"] = timed(lambda: subprocess.run(
-            ["grim", "-o", "HEADLESS-1", "-t", "jpeg", "-q", "75", "/tmp/grim.jpg"], env=env,
-            check=True), presses)
+        out["grim_png_ms"] = timed(lambda: subprocess.run(
+            ["grim", "-o", "HEADLESS-1", "/tmp/grim.png"], env=env, check=True), presses)
 
         def grim_cjpeg():
             grim = subprocess.Popen(["grim", "-o", "HEADLESS-1", "-t", "ppm", "-"], env=env,
@@ -155,10 +173,13 @@ def inside(program, width, height, presses, idle):
             hz = os.sysconf("SC_CLK_TCK")
             out["idle_s"] = idle
             out["idle_cpu_ms"] = (cpu_ticks(pid) - t0) * 1000 / hz
-            out["idle_wakeups"] = switches(pid) - w0
+            w1 = switches(pid)
+            # A thread that ended took its count along: counted are the threads alive at
+            # the end, from zero for those that started meanwhile.
+            out["idle_wakeups"] = sum(n - w0.get(task, 0) for task, n in w1.items())
+            out["idle_threads"] = [len(w0), len(w1), len(set(w0) - set(w1))]
             out["idle_others_ms"] = {k: (cpu_ticks(v) - o0[k]) * 1000 / hz
                                      for k, v in others.items() if v}
-    print(json.dumps(out))
 
 
 def pct(samples, p):
@@ -193,12 +214,13 @@ def main():
             sys.exit("the %s session failed" % size)
         results.append(json.loads(run.stdout.strip().splitlines()[-1]))
 
-    print("Print (wtype) to file complete, %d presses; grim alone and grim + cjpeg, as many "
-          "runs (ms):" % args.presses)
+    print("Print (wtype) to file complete, %d presses; grim and grim + cjpeg, as many runs "
+          "(ms):" % args.presses)
     print("%-10s %-28s %7s %7s" % ("size", "what", "p50", "p90"))
     for r in results:
         for key, what in (("program_ms", "program (portal route)"),
-                          ("grim_jpeg_ms", "grim -t jpeg -q 75"),
+                          ("client_ms", "  of which grablet --capture"),
+                          ("grim_png_ms", "grim FILE.png"),
                           ("grim_cjpeg_ms", "grim -t ppm | cjpeg -q 75")):
             print("%-10s %-28s %7.1f %7.1f" % (r["size"], what, statistics.median(r[key]),
                                                pct(r[key], 90)))
@@ -209,10 +231,10 @@ def main():
         if "idle_s" in r:
             others = ", ".join("%s %.0f ms" % kv for kv in sorted(r["idle_others_ms"].items()))
             print("%-10s armed idle over %d s: program %.0f ms CPU (%.3f %% of a core), "
-                  "%d wake-ups (%.2f/s); beside it %s"
+                  "%d wake-ups (%.2f/s; threads %d then %d, %d ended); beside it %s"
                   % (r["size"], r["idle_s"], r["idle_cpu_ms"],
                      r["idle_cpu_ms"] / 10 / r["idle_s"], r["idle_wakeups"],
-                     r["idle_wakeups"] / r["idle_s"], others))
+                     r["idle_wakeups"] / r["idle_s"], *r["idle_threads"], others))
 
 
 if __name__ == "__main__":
