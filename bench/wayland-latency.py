@@ -121,9 +121,7 @@ def inside(program, width, height, presses, idle):
     try:
         figures(SwaySession(program, primary=(width, height)), out, presses, idle)
     except Exception:
-        for log in sorted(os.listdir(sway_e2e.LOGS)):
-            with open(os.path.join(sway_e2e.LOGS, log), errors="replace") as f:
-                print("--- %s ---\n%s" % (log, f.read()[-1500:]))
+        sway_e2e.print_logs()
         raise
     print(json.dumps(out))
 

@@ -131,10 +131,12 @@ def png_top_rows(path, rows=8):
     raw = zlib.decompressobj().decompress(b"".join(idat), (stride + 1) * rows)
     out, prev = bytearray(), bytearray(stride)
     for y in range(min(rows, h)):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
             a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
             if kind == 1:
                 line[i] = (line[i] + a) & 255
             elif kind == 2:
@@ -246,10 +248,10 @@ class SwaySession(Session):
                      "XDG_CONFIG_HOME": os.path.join(HOME, ".config"),
                      "XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland",
                      "DBUS_SESSION_BUS_ADDRESS": "unix:path=%s/bus" % RUNTIME}
-        self.sway = sway = self.start("sway", ["sway", "-c", os.path.join(HOME, ".config/sway/config")],
-                          {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
-                           "WLR_LIBINPUT_NO_DEVICES": "1"})
-        sock = RUNTIME + "/sway-ipc.%d.%d.sock" % (os.getuid(), sway.pid)
+        self.sway = self.start("sway", ["sway", "-c", os.path.join(HOME, ".config/sway/config")],
+                               {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                                "WLR_LIBINPUT_NO_DEVICES": "1"})
+        sock = RUNTIME + "/sway-ipc.%d.%d.sock" % (os.getuid(), self.sway.pid)
         wait_for(lambda: os.path.exists(sock) and os.path.exists(RUNTIME + "/wayland-1"),
                  "sway", timeout=20)
         self.base.update(WAYLAND_DISPLAY="wayland-1", SWAYSOCK=sock)
@@ -260,13 +262,11 @@ class SwaySession(Session):
         self.base["DISPLAY"] = self.display
         self.start("dbus", ["dbus-daemon", "--nofork", "--config-file=" + bus_config])
         wait_for(lambda: listening(RUNTIME + "/bus"), "the session bus")
-
-
         self.start("pipewire", ["pipewire"])
         # The wlroots backend gives up at start when PipeWire does not answer yet.
         wait_for(lambda: listening(RUNTIME + "/pipewire-0"), "PipeWire")
         self.start("wireplumber", ["wireplumber"])
-        self.start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr", "-l", "DEBUG"])
+        self.start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr"])
         # The portal looks its backends up once, at start.
         wait_for(lambda: self.has_owner("org.freedesktop.impl.portal.desktop.wlr"),
                  "the wlroots portal backend", timeout=20)
@@ -307,13 +307,6 @@ class SwaySession(Session):
         env = dict(self.base)
         env.update(extra or {})
         return env
-
-    def dump_logs(self):
-        for name, path in sorted(self.logs.items()):
-            with open(path, errors="replace") as f:
-                tail = f.read()[-1500:]
-            if tail.strip():
-                print("--- %s ---\n%s" % (name, tail.rstrip()))
 
     # --- the compositor ----------------------------------------------------------------
     def tool(self, *argv, check_rc=True):
@@ -504,6 +497,7 @@ def case_portal_stopped(program):
               "diagnostic: " + s.stderr())
         new = listing() - before
         check(not jpegs() and not new, "files after the failure: %r" % sorted(new))
+        check(not s.has_owner(PORTAL), "the bus started the portal again")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
@@ -518,13 +512,18 @@ def inside(program, name):
     except Failure as failure:
         traceback.print_exc()
         print("FAILED %s: %s" % (name, failure))
-        for log in sorted(os.listdir(LOGS)) if os.path.isdir(LOGS) else []:
-            with open(os.path.join(LOGS, log), errors="replace") as f:
-                tail = f.read()[-1500:]
-            if tail.strip():
-                print("--- %s ---\n%s" % (log, tail.rstrip()))
+        print_logs()
         return 1
     return 0
+
+
+def print_logs():
+    """The end of every session process's output, to tell why a case failed."""
+    for log in sorted(os.listdir(LOGS)) if os.path.isdir(LOGS) else []:
+        with open(os.path.join(LOGS, log), errors="replace") as f:
+            tail = f.read()[-1500:]
+        if tail.strip():
+            print("--- %s ---\n%s" % (log, tail.rstrip()))
 
 
 def in_namespaces(script, *args):
