@@ -23,6 +23,7 @@
 #include "platform/win32/Win32FileSink.h"
 #include "platform/win32/Win32KeyState.h"
 #include "platform/win32/Win32LocaleSource.h"
+#include "support/FakeClock.h"
 #include "support/FakeSleeper.h"
 
 namespace grablet {
@@ -559,11 +560,8 @@ TEST(WideTextTest, WidenAndNarrowRoundTrip) {
     EXPECT_EQ(Narrow(L""), "");
 }
 
-// A clock pinned to Wednesday 16 December 2026, 09:05:07.
-class PinnedClock : public Clock {
-public:
-    [[nodiscard]] ClockReading now() const override { return {2026, 12, 16, 4, 9, 5, 7, 0}; }
-};
+// Wednesday 16 December 2026, 09:05:07.
+constexpr ClockReading kMorning{2026, 12, 16, 4, 9, 5, 7, 0};
 
 struct LocaleExpectation {
     std::string language;  // GRABLET_EXPECTED_LOCALE
@@ -603,7 +601,7 @@ TEST(Win32LocaleSourceTest, ItemsAndScreenshotNameOfTheProcessLocale) {
     EXPECT_EQ(source.read(LocaleItem::ShortDayName, 7), std::nullopt);
 
     const LocaleFormats formats = LoadLocaleFormats(source);
-    EXPECT_EQ(ScreenshotName(PinnedClock(), formats), e->stem);
+    EXPECT_EQ(ScreenshotName(test::FakeClock({kMorning}), formats), e->stem);
 }
 
 // Every name item against the wide-character API, which needs no code page: checks both the
