@@ -1,0 +1,106 @@
+#include "FakeShortcutsPortal.h"
+
+#include <QDBusMessage>
+#include <QMetaObject>
+#include <QVariantList>
+#include <utility>
+
+namespace grablet::test {
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+QVariant Shortcuts(const QString& trigger) {
+    return QVariant::fromValue(QList<PortalShortcut>{
+        PortalShortcut{QStringLiteral("capture"),
+                       {{QStringLiteral("description"), QStringLiteral("Take a screenshot")},
+                        {QStringLiteral("trigger_description"), trigger}}}});
+}
+
+}  // namespace
+
+FakeShortcutsPortal::FakeShortcutsPortal(const QString& busAddress, Script script)
+    : bus_(QDBusConnection::connectToBus(busAddress, QStringLiteral("fake-shortcuts-portal"))),
+      script_(std::move(script)) {
+    PortalShortcut::RegisterTypes();
+    bus_.registerObject(kPath, this, QDBusConnection::ExportAllSlots);
+    bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+}
+
+FakeShortcutsPortal::~FakeShortcutsPortal() {
+    bus_.unregisterObject(kPath);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-shortcuts-portal"));
+}
+
+QDBusObjectPath FakeShortcutsPortal::answerLater(const QVariantMap& options, uint code,
+                                                 const QVariantMap& results) {
+    QString sender = message().service().mid(1);
+    sender.replace(u'.', u'_');
+    const QString path = kPath + QStringLiteral("/request/") + sender + u'/' +
+                         options.value(QStringLiteral("handle_token")).toString();
+    // After the reply to this call has gone out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, code, results] {
+            QDBusMessage response = QDBusMessage::createSignal(
+                path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+            response.setArguments({code, results});
+            bus_.send(response);
+        },
+        Qt::QueuedConnection);
+    return QDBusObjectPath(path);
+}
+
+QDBusObjectPath FakeShortcutsPortal::CreateSession(const QVariantMap& options) {
+    calls_.append(QStringLiteral("CreateSession"));
+    createOptions_ = options;
+    QString sender = message().service().mid(1);
+    sender.replace(u'.', u'_');
+    session_ = kPath + QStringLiteral("/session/") + sender + u'/' +
+               options.value(QStringLiteral("session_handle_token")).toString();
+    return answerLater(options, script_.createCode, {{QStringLiteral("session_handle"), session_}});
+}
+
+QDBusObjectPath FakeShortcutsPortal::ListShortcuts(const QDBusObjectPath& /*session*/,
+                                                   const QVariantMap& options) {
+    calls_.append(QStringLiteral("ListShortcuts"));
+    QVariantMap results;
+    results.insert(QStringLiteral("shortcuts"), script_.listsCapture
+                                                    ? Shortcuts(script_.listedTrigger)
+                                                    : QVariant::fromValue(QList<PortalShortcut>{}));
+    return answerLater(options, 0, results);
+}
+
+QDBusObjectPath FakeShortcutsPortal::BindShortcuts(const QDBusObjectPath& /*session*/,
+                                                   const QList<grablet::PortalShortcut>& shortcuts,
+                                                   const QString& /*parentWindow*/,
+                                                   const QVariantMap& options) {
+    calls_.append(QStringLiteral("BindShortcuts"));
+    QVariantMap results;
+    if (script_.bindCode == 0 && shortcuts.size() == 1 &&
+        shortcuts.front().id == QLatin1String("capture")) {
+        results.insert(QStringLiteral("shortcuts"), Shortcuts(script_.boundTrigger));
+    }
+    return answerLater(options, script_.bindCode, results);
+}
+
+void FakeShortcutsPortal::activate(const QString& id, const QString& session) {
+    emitShortcut(QStringLiteral("Activated"), id, session);
+}
+
+void FakeShortcutsPortal::deactivate(const QString& id, const QString& session) {
+    emitShortcut(QStringLiteral("Deactivated"), id, session);
+}
+
+void FakeShortcutsPortal::emitShortcut(const QString& member, const QString& id,
+                                       const QString& session) {
+    QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, member);
+    signal.setArguments(
+        {QVariant::fromValue(QDBusObjectPath(session.isEmpty() ? session_ : session)), id,
+         qulonglong{1000}, QVariantMap()});
+    bus_.send(signal);
+}
+
+}  // namespace grablet::test
