@@ -15,6 +15,7 @@
 #include "FakeKeyDaemon.h"
 #include "FakeShortcutsPortal.h"
 #include "PrivateBus.h"
+#include "SignalProbe.h"
 #include "platform/wayland/PortalShortcut.h"
 #include "platform/wayland/PortalShortcutKeyState.h"
 
@@ -22,29 +23,6 @@ namespace grablet {
 namespace {
 
 using Script = test::FakeShortcutsPortal::Script;
-
-// Counts the portal's shortcut signals as they reach the program's connection. It
-// subscribes after the key state, so once it has a signal the key state has it too.
-class SignalProbe : public QObject {
-    Q_OBJECT
-public:
-    explicit SignalProbe(QDBusConnection bus) {
-        for (const char* member : {"Activated", "Deactivated"}) {
-            bus.connect(QStringLiteral("org.freedesktop.portal.Desktop"),
-                        QStringLiteral("/org/freedesktop/portal/desktop"),
-                        QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-                        QString::fromLatin1(member), this,
-                        SLOT(seen(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-        }
-    }
-    int count = 0;
-
-public slots:
-    void seen(const QDBusObjectPath& /*session*/, const QString& /*id*/, qulonglong /*time*/,
-              const QVariantMap& /*options*/) {
-        ++count;
-    }
-};
 
 // A private bus with the fakes a case asks for and the key state on a connection of its own.
 class ShortcutSession {
@@ -62,7 +40,7 @@ public:
                              bound_ = bound;
                              reason_ = reason;
                          });
-        probe_ = std::make_unique<SignalProbe>(client_);
+        probe_ = std::make_unique<test::SignalProbe>(client_);
     }
     ~ShortcutSession() {
         probe_.reset();
@@ -101,7 +79,7 @@ private:
     std::unique_ptr<test::FakeKeyDaemon> daemon_;
     QDBusConnection client_{QString()};
     std::unique_ptr<PortalShortcutKeyState> key_;
-    std::unique_ptr<SignalProbe> probe_;
+    std::unique_ptr<test::SignalProbe> probe_;
     int bindings_ = 0;
     bool bound_ = false;
     QString reason_;
@@ -278,5 +256,3 @@ INSTANTIATE_TEST_SUITE_P(Table, PortalKeyTest,
 
 }  // namespace
 }  // namespace grablet
-
-#include "PortalShortcutKeyStateTest.moc"
