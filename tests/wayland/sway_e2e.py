@@ -256,8 +256,7 @@ class SwaySession(Session):
                  "sway", timeout=20)
         self.base.update(WAYLAND_DISPLAY="wayland-1", SWAYSOCK=sock)
         wait_for(lambda: self.sway_ok("-t", "get_version"), "sway's IPC")
-        xsock = wait_for(lambda: sorted(os.listdir("/tmp/.X11-unix"))
-                         if os.path.isdir("/tmp/.X11-unix") else None, "XWayland's socket")
+        xsock = wait_for(lambda: sorted(os.listdir("/tmp/.X11-unix")), "XWayland's socket")
         self.display = ":" + xsock[0][1:]
         self.base["DISPLAY"] = self.display
         self.start("dbus", ["dbus-daemon", "--nofork", "--config-file=" + bus_config])
@@ -528,9 +527,11 @@ def print_logs():
 
 def in_namespaces(script, *args):
     """The command that runs a Python `script` with `args` as the unprivileged user in
-    private mount (tmpfs /tmp), network and PID namespaces, and the environment for it."""
+    private mount (tmpfs /tmp), network and PID namespaces, and the environment for it. The
+    X socket folder is made as a system makes it: root's, open to all (KWin needs it)."""
     argv = ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc",
-            "sh", "-c", 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec "$@"', "sh",
+            "sh", "-c", "mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix"
+            ' && exec "$@"', "sh",
             "setpriv", "--reuid=%d" % UID, "--regid=%d" % UID, "--clear-groups",
             PYTHON, os.path.abspath(script)] + list(args)
     return argv, {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
