@@ -58,11 +58,17 @@ bool CaptureCommandGiven(int argc, char** argv) {
 
 // `grablet --capture`: one Print press for the program that runs already, for desktops
 // that let the user bind a key to a command but offer no global Print to a program.
-int SendCapture(int argc, char** argv) {
+[[noreturn]] void SendCapture(int argc, char** argv) {
     const QCoreApplication app(argc, argv);
-    if (grablet::CaptureCommandService::RequestCapture(QDBusConnection::sessionBus())) return 0;
-    std::fputs("grablet: no running Grablet to take the capture\n", stderr);
-    return 1;
+    const bool taken =
+        grablet::CaptureCommandService::RequestCapture(QDBusConnection::sessionBus());
+    if (!taken) std::fputs("grablet: no running Grablet to take the capture\n", stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Nothing here needs tearing down, and Qt D-Bus's thread may still be handling the bus's
+    // greeting while the process's static objects go, which it reports on standard error
+    // ("invalid type"): end without that teardown.
+    std::_Exit(taken ? 0 : 1);
 }
 
 void ReportPrintBinding(grablet::DesktopNotifier& notifier, bool bound, const QString& reason) {
@@ -79,7 +85,7 @@ void ReportPrintBinding(grablet::DesktopNotifier& notifier, bool bound, const QS
 int main(int argc, char** argv) {
     using namespace grablet;
     std::set_terminate(&Terminated);
-    if (CaptureCommandGiven(argc, argv)) return SendCapture(argc, argv);
+    if (CaptureCommandGiven(argc, argv)) SendCapture(argc, argv);
     // A file-size limit then makes the write fail with an error instead of killing us.
     std::signal(SIGXFSZ, SIG_IGN);
     std::setlocale(LC_ALL, "");

@@ -78,7 +78,7 @@ TEST(CaptureCommandTest, HandsOnePressToTheRunningProgram) {
     const Outcome outcome = RunCaptureCommand(bus.address());
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.standardError.toStdString(), "");
     EXPECT_EQ(program.captures(), 1);
     // A press and a release: down once, then up.
     EXPECT_TRUE(program.key().printDown());
@@ -103,7 +103,8 @@ TEST(CaptureCommandTest, WithoutARunningProgramSaysSoAndFails) {
     const Outcome outcome = RunCaptureCommand(bus.address());
 
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.standardError, "grablet: no running Grablet to take the capture\n");
+    EXPECT_EQ(outcome.standardError.toStdString(),
+              "grablet: no running Grablet to take the capture\n");
 }
 
 TEST(CaptureCommandTest, ASecondProgramLeavesTheNameToTheFirst) {
