@@ -7,7 +7,8 @@
 #   install-deps.sh wayland  the headless sway session scripts/test-wayland.sh runs the
 #                            program in (after `test`)
 set -eu
-run_pkgs="cmake ninja-build g++ pkg-config qt6-base-dev libjpeg62-turbo-dev \
+# qt6-wayland: the windows on a Wayland desktop without XWayland.
+run_pkgs="cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libjpeg62-turbo-dev \
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xinput-dev"
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trayer x11-utils \
   x11-xserver-utils locales libjpeg-turbo-progs imagemagick faketime inotify-tools python3 \
