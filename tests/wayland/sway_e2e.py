@@ -568,11 +568,10 @@ def main():
         sys.exit(2)
     passed = 0
     for name in names:
-        started = time.monotonic()
         ok, output = run_case(program, name)
         if ok:
             passed += 1
-            print("passed %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
+            print("passed", name, flush=True)
         else:
             print(output.rstrip())
             print("FAILED %s" % name, flush=True)
