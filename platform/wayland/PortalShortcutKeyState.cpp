@@ -62,10 +62,21 @@ PortalShortcutKeyState::PortalShortcutKeyState(const QDBusConnection& bus, QObje
             Qt::QueuedConnection);
         return;
     }
-    bus_.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
-                 this, SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus_.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Deactivated"),
-                 this, SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    // Qt D-Bus matches the slots' argument types by name: an object path type nobody has used
+    // yet is unknown, and the subscription would fail.
+    qRegisterMetaType<QDBusObjectPath>();
+    const bool subscribed =
+        bus_.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
+                     this, SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))) &&
+        bus_.connect(kPortalService, kPortalPath, kShortcutsInterface,
+                     QStringLiteral("Deactivated"), this,
+                     SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    if (!subscribed) {
+        QMetaObject::invokeMethod(
+            this, [this] { settle(false, QStringLiteral("no shortcut signals")); },
+            Qt::QueuedConnection);
+        return;
+    }
     // KDE 5.27 binds only the shortcuts given here; BindShortcuts binds nothing there.
     request(Step::CreateSession, QStringLiteral("CreateSession"), {},
             {{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)},
