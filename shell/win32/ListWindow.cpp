@@ -5,6 +5,7 @@
 #include "core/Texts.h"
 #include "core/WindowLayout.h"
 #include "platform/win32/WideText.h"
+#include "shell/win32/FixedFrame.h"
 #include "shell/win32/WindowProcedure.h"
 
 namespace grablet {
@@ -17,11 +18,7 @@ using Layout = WindowLayout;
 constexpr wchar_t kWindowClass[] = L"Tslist";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
-POINT FrameSize() {
-    RECT frame{0, 0, Layout::kListClient.width, Layout::kListClient.height};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
+constexpr FixedFrame kFrame{Layout::kListClient, kStyle, 0};
 
 HWND Create(const wchar_t* windowClass, std::string_view objectName, DWORD style, HWND parent,
             HINSTANCE instance) {
@@ -43,7 +40,7 @@ ListWindow::ListWindow(HINSTANCE instance, HWND owner) {
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
-    const POINT size = FrameSize();
+    const POINT size = kFrame.size();
     window_ = CreateWindowExW(0, kWindowClass, Widen(texts::kListCaption).c_str(), kStyle,
                               Layout::kListPosition.left, Layout::kListPosition.top, size.x, size.y,
                               owner, nullptr, instance, this);
@@ -63,11 +60,7 @@ ListWindow::~ListWindow() {
 
 LRESULT ListWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETMINMAXINFO) {
-        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const POINT size = FrameSize();
-        limits->ptMinTrackSize = size;
-        limits->ptMaxTrackSize = size;
-        limits->ptMaxSize = size;
+        kFrame.limit(lParam);
         return 0;
     }
     if (message == WM_CLOSE) {

@@ -6,6 +6,7 @@
 #include "core/Texts.h"
 #include "core/WindowLayout.h"
 #include "platform/win32/WideText.h"
+#include "shell/win32/FixedFrame.h"
 #include "shell/win32/Win32Application.h"
 #include "shell/win32/WindowProcedure.h"
 
@@ -52,11 +53,7 @@ constexpr NativeControl kNativeControls[] = {
 };
 
 // The frame size for the fixed client area.
-POINT FrameSize() {
-    RECT frame{0, 0, Layout::kMainClient.width, Layout::kMainClient.height};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
+constexpr FixedFrame kFrame{Layout::kMainClient, kStyle, kExStyle};
 
 }  // namespace
 
@@ -76,7 +73,7 @@ MainWindow::MainWindow(HINSTANCE instance, Win32Application& application, Captur
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
-    const POINT size = FrameSize();
+    const POINT size = kFrame.size();
     const int width = size.x;
     const int height = size.y;
     // Centred on the primary screen when first shown.
@@ -183,15 +180,9 @@ void MainWindow::command(WORD id) {
 
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_GETMINMAXINFO: {
-            // Minimum and maximum both the design size: no border drag or maximize changes it.
-            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            const POINT size = FrameSize();
-            limits->ptMinTrackSize = size;
-            limits->ptMaxTrackSize = size;
-            limits->ptMaxSize = size;
+        case WM_GETMINMAXINFO:
+            kFrame.limit(lParam);
             return 0;
-        }
         case WM_TIMER:
             if (wParam == kCaptureTimer && captureTimerOn_) tick();
             return 0;
