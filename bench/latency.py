@@ -12,10 +12,8 @@ peak RSS after start and after the captures.
 
 import argparse
 import ctypes
-import ctypes.util
 import os
 import statistics
-import struct
 import sys
 import time
 
@@ -23,12 +21,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 from harness import Session  # noqa: E402
+from filewatch import vm_hwm_mb, wait_new_file, watch  # noqa: E402
 from peers import desktop_picture  # noqa: E402
 
-IN_CREATE, IN_MOVED_TO = 0x100, 0x80
 XK_Print = 0xFF61
 
-libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
 x11 = ctypes.CDLL("libX11.so.6")
 xtst = ctypes.CDLL("libXtst.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -38,33 +35,9 @@ x11.XFlush.argtypes = [ctypes.c_void_p]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
-def vm_hwm(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM")) / 1024
-
-
-def wait_new_file(fd, timeout=5.0):
-    os.set_blocking(fd, False)
-    deadline = time.perf_counter() + timeout
-    while time.perf_counter() < deadline:
-        try:
-            data = os.read(fd, 4096)
-        except BlockingIOError:
-            time.sleep(0.0002)
-            continue
-        offset = 0
-        while offset < len(data):
-            _wd, mask, _cookie, length = struct.unpack_from("iIII", data, offset)
-            name = data[offset + 16:offset + 16 + length].rstrip(b"\0")
-            offset += 16 + length
-            if mask & (IN_CREATE | IN_MOVED_TO) and name.endswith(b".jpg"):
-                return time.perf_counter(), name.decode()
-    raise RuntimeError("no file appeared")
-
-
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--program", default=os.path.join(HERE, "..", "build", "app", "grablet"))
+    ap.add_argument("--program", default=os.path.join(HERE, "..", "build", "shell", "qt", "grablet"))
     ap.add_argument("--size", default="1920x1080")
     ap.add_argument("--presses", type=int, default=20)
     args = ap.parse_args()
@@ -74,15 +47,14 @@ def main():
         desktop_picture(args.size, picture)
         s.x("display", "-window", "root", picture, check_rc=False)
         s.launch()
-        rss_start = vm_hwm(s.app.pid)
+        rss_start = vm_hwm_mb(s.app.pid)
         folder = os.path.join(s.tmp, "shots")
         os.mkdir(folder)
         s.choose_folder(folder)
         s.click_runp()
         time.sleep(0.5)
 
-        fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
-        libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MOVED_TO)
+        fd = watch(folder)
         dpy = x11.XOpenDisplay(s.display.encode())
         keycode = x11.XKeysymToKeycode(dpy, XK_Print)
         latencies, first_bytes = [], 0
@@ -96,7 +68,7 @@ def main():
             xtst.XTestFakeKeyEvent(dpy, keycode, 0, 0)
             x11.XFlush(dpy)
             time.sleep(1.15)  # the one-second pause after each capture
-        rss_end = vm_hwm(s.app.pid)
+        rss_end = vm_hwm_mb(s.app.pid)
         os.close(fd)
         files = len(os.listdir(folder))
 

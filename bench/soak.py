@@ -43,7 +43,7 @@ def check_and_remove(folder):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--program", default=os.path.join(HERE, "..", "build", "app", "grablet"))
+    ap.add_argument("--program", default=os.path.join(HERE, "..", "build", "shell", "qt", "grablet"))
     ap.add_argument("--minutes", type=int, default=60)
     ap.add_argument("--size", default="1920x1080")
     args = ap.parse_args()

@@ -24,12 +24,9 @@ XWayland's CPU time beside it. Peak RSS (VmHWM) after start and after the presse
 Runs as root (the session runs as user 65534 in private namespaces)."""
 
 import argparse
-import ctypes
-import ctypes.util
 import json
 import os
 import statistics
-import struct
 import subprocess
 import sys
 import time
@@ -39,15 +36,9 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "wayland"))
 import sway_e2e  # noqa: E402
 from sway_e2e import SHOTS, SwaySession  # noqa: E402
+from filewatch import vm_hwm_mb, wait_new_file, watch  # noqa: E402
 
-IN_CREATE, IN_MOVED_TO = 0x100, 0x80
 PAUSE = 1.2  # the program rests a second after each file, with the key read again after it
-libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-
-
-def vm_hwm_mb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM")) / 1024
 
 
 def cpu_ticks(pid):
@@ -81,30 +72,6 @@ def pid_of(command):
     return None
 
 
-def watch(folder):
-    fd = libc.inotify_init1(os.O_NONBLOCK)
-    libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MOVED_TO)
-    return fd
-
-
-def wait_new_file(fd, timeout=10.0):
-    deadline = time.perf_counter() + timeout
-    while time.perf_counter() < deadline:
-        try:
-            data = os.read(fd, 4096)
-        except BlockingIOError:
-            time.sleep(0.0002)
-            continue
-        offset = 0
-        while offset < len(data):
-            _wd, mask, _cookie, length = struct.unpack_from("iIII", data, offset)
-            name = data[offset + 16:offset + 16 + length].rstrip(b"\0")
-            offset += 16 + length
-            if mask & (IN_CREATE | IN_MOVED_TO) and name.endswith(b".jpg"):
-                return time.perf_counter()
-    raise RuntimeError("no file appeared")
-
-
 def timed(run, count):
     samples = []
     for _ in range(count):
@@ -135,7 +102,7 @@ def figures(session, out, presses, idle):
         for _ in range(presses):
             start = time.perf_counter()
             s.press_print()
-            done = wait_new_file(fd)
+            done, _ = wait_new_file(fd, timeout=10.0)
             samples.append((done - start) * 1000)
             time.sleep(max(0.0, done + PAUSE - time.perf_counter()))
         out["program_ms"] = samples
@@ -145,7 +112,7 @@ def figures(session, out, presses, idle):
             start = time.perf_counter()
             subprocess.run([s.program, "--capture"], env=s.env(), check=True)
             samples.append((time.perf_counter() - start) * 1000)
-            time.sleep(max(0.0, wait_new_file(fd) + PAUSE - time.perf_counter()))
+            time.sleep(max(0.0, wait_new_file(fd, timeout=10.0)[0] + PAUSE - time.perf_counter()))
         os.close(fd)
         out["client_ms"] = samples
         out["rss_after_mb"] = vm_hwm_mb(pid)
