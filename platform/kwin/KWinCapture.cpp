@@ -161,7 +161,7 @@ void KWinCapture::replied(QDBusPendingCallWatcher* call) {
         }
     }
     const QVariantMap results = reply.value();
-    KWinResult::Outcome outcome;
+    KWinResult outcome;
     outcome.width = results.value(QStringLiteral("width")).toInt();
     outcome.height = results.value(QStringLiteral("height")).toInt();
     outcome.stride = results.value(QStringLiteral("stride")).toUInt();
@@ -225,7 +225,7 @@ void KWinCapture::finishIfComplete() {
         }
         return;
     }
-    KWinResult::Outcome outcome = std::move(*replied_);
+    KWinResult outcome = std::move(*replied_);
     bytes_.resize(expected);
     (void)KWinRowsToBgrx(format_, bytes_.data(), outcome.width, outcome.height, outcome.stride);
     outcome.pixels = std::move(bytes_);
@@ -233,13 +233,13 @@ void KWinCapture::finishIfComplete() {
 }
 
 void KWinCapture::fail(const std::string& reason, bool refused) {
-    KWinResult::Outcome outcome;
+    KWinResult outcome;
     outcome.reason = reason;
     outcome.refused = refused;
     finish(std::move(outcome));
 }
 
-void KWinCapture::finish(KWinResult::Outcome outcome) {
+void KWinCapture::finish(KWinResult outcome) {
     if (finished_) return;
     finished_ = true;
     closePipe();

@@ -28,7 +28,7 @@ namespace grablet {
 class KWinCapture : public QObject {
     Q_OBJECT
 public:
-    using Done = std::function<void(KWinResult::Outcome)>;
+    using Done = std::function<void(KWinResult)>;
 
     static constexpr const char* kService = "org.kde.KWin";
     static constexpr const char* kPath = "/org/kde/KWin/ScreenShot2";
@@ -54,7 +54,7 @@ private:
     void readPipe();
     void finishIfComplete();
     void fail(const std::string& reason, bool refused = false);
-    void finish(KWinResult::Outcome outcome);
+    void finish(KWinResult outcome);
     void closePipe();
 
     QDBusConnection bus_;
@@ -67,7 +67,7 @@ private:
     bool eof_ = false;
     bool finished_ = false;
     // The reply's size, once it is in; its format.
-    std::optional<KWinResult::Outcome> replied_;
+    std::optional<KWinResult> replied_;
     std::uint32_t format_ = 0;
     std::vector<std::uint8_t> bytes_;
 };

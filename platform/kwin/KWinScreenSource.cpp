@@ -67,12 +67,12 @@ int KWinScreenSource::readyFd() const { return result_.fd(); }
 FrameView KWinScreenSource::grab() {
     pixels_.clear();
     if (!result_.hasOpen()) request();
-    KWinResult::Outcome outcome = result_.take(timeout_ + kHelperMargin);
-    if (!outcome.answered) Fail("KWin's screenshot helper did not finish; press Print again");
-    if (outcome.refused) throw FallbackScreenSource::Refused(outcome.reason);
-    if (outcome.pixels.empty()) Fail(outcome.reason);
-    pixels_ = std::move(outcome.pixels);
-    return {pixels_.data(), outcome.width, outcome.height, outcome.stride};
+    std::optional<KWinResult> outcome = result_.take(timeout_ + kHelperMargin);
+    if (!outcome) Fail("KWin's screenshot helper did not finish; press Print again");
+    if (outcome->refused) throw FallbackScreenSource::Refused(outcome->reason);
+    if (outcome->pixels.empty()) Fail(outcome->reason);
+    pixels_ = std::move(outcome->pixels);
+    return {pixels_.data(), outcome->width, outcome->height, outcome->stride};
 }
 
 void KWinScreenSource::release() {

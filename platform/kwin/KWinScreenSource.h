@@ -11,6 +11,7 @@
 #include "core/OutputLayoutSource.h"
 #include "core/ScreenSource.h"
 #include "platform/kwin/KWinResult.h"
+#include "platform/posix/HandOver.h"
 
 namespace grablet {
 
@@ -63,7 +64,7 @@ public:
 private:
     OutputLayoutSource& outputs_;
     std::chrono::milliseconds timeout_;
-    KWinResult result_;
+    HandOver<KWinResult> result_;
     QThread thread_;
     std::unique_ptr<KWinWorker> worker_;
     std::vector<std::uint8_t> pixels_;

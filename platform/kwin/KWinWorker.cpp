@@ -6,7 +6,7 @@
 
 namespace grablet {
 
-KWinWorker::KWinWorker(KWinResult& result, QString busAddress, QString connectionName)
+KWinWorker::KWinWorker(HandOver<KWinResult>& result, QString busAddress, QString connectionName)
     : result_(result),
       busAddress_(std::move(busAddress)),
       connectionName_(std::move(connectionName)) {}
@@ -44,13 +44,13 @@ void KWinWorker::request(std::uint64_t id, std::optional<OutputGeometry> monitor
     dropCaptures();
     QDBusConnection* bus = connection();
     if (bus == nullptr) {
-        KWinResult::Outcome outcome;
+        KWinResult outcome;
         outcome.reason = "no session bus (start Grablet from within the desktop session)";
         result_.answer(id, std::move(outcome));
         return;
     }
     if (!monitor || monitor->width <= 0 || monitor->height <= 0) {
-        KWinResult::Outcome outcome;
+        KWinResult outcome;
         outcome.reason =
             "XWayland lists no monitor, so where the primary one lies is unknown (is XWayland "
             "running?)";
@@ -59,7 +59,7 @@ void KWinWorker::request(std::uint64_t id, std::optional<OutputGeometry> monitor
     }
     auto* capture = new KWinCapture(
         *bus, version_, *monitor, timeout,
-        [this, id](KWinResult::Outcome outcome) { result_.answer(id, std::move(outcome)); }, this);
+        [this, id](KWinResult outcome) { result_.answer(id, std::move(outcome)); }, this);
     capture->start();
 }
 

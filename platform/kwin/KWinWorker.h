@@ -9,6 +9,7 @@
 
 #include "core/OutputGeometry.h"
 #include "platform/kwin/KWinResult.h"
+#include "platform/posix/HandOver.h"
 
 namespace grablet {
 
@@ -19,13 +20,13 @@ class KWinWorker : public QObject {
     Q_OBJECT
 public:
     // `busAddress` empty: the session bus. `connectionName` must be unique in the process.
-    KWinWorker(KWinResult& result, QString busAddress, QString connectionName);
+    KWinWorker(HandOver<KWinResult>& result, QString busAddress, QString connectionName);
     ~KWinWorker() override;
     KWinWorker(const KWinWorker&) = delete;
     KWinWorker& operator=(const KWinWorker&) = delete;
 
     // In the helper thread: starts read `id` of `monitor` (none: XWayland listed none),
-    // dropping any still running; its outcome goes to the KWinResult within `timeout`.
+    // dropping any still running; its outcome goes to `result` within `timeout`.
     void request(std::uint64_t id, std::optional<OutputGeometry> monitor,
                  std::chrono::milliseconds timeout);
     // In the helper thread, before it ends: drops the running read and the connection.
@@ -35,7 +36,7 @@ private:
     QDBusConnection* connection();
     void dropCaptures();
 
-    KWinResult& result_;
+    HandOver<KWinResult>& result_;
     QString busAddress_;
     QString connectionName_;
     std::optional<QDBusConnection> connection_;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,25 +60,23 @@ int PortalScreenSource::readyFd() const { return result_.fd(); }
 FrameView PortalScreenSource::grab() {
     picture_ = QImage();
     if (!result_.hasOpen()) request();
-    PortalResult::Outcome outcome = result_.take(timeout_ + kHelperMargin);
-    if (!outcome.answered) {
-        Fail("the desktop did not answer in time (is xdg-desktop-portal running?)");
-    }
-    if (outcome.picture.isNull()) Fail(outcome.reason);
+    std::optional<PortalResult> outcome = result_.take(timeout_ + kHelperMargin);
+    if (!outcome) Fail("the desktop did not answer in time (is xdg-desktop-portal running?)");
+    if (outcome->picture.isNull()) Fail(outcome->reason);
 
     const std::vector<OutputGeometry> outputs = outputs_.outputs();
-    const PortalPicture cut(outcome.picture.width(), outcome.picture.height(), outputs);
+    const PortalPicture cut(outcome->picture.width(), outcome->picture.height(), outputs);
     const PictureRect& rect = cut.rect();
     FrameView frame;
     if (cut.width() != rect.width || cut.height() != rect.height) {
         // The picture magnified the primary: back to the monitor's own pixels.
         picture_ =
-            outcome.picture.copy(rect.x, rect.y, rect.width, rect.height)
+            outcome->picture.copy(rect.x, rect.y, rect.width, rect.height)
                 .scaled(cut.width(), cut.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32);
         frame.pixels = picture_.constBits();
     } else {
-        picture_ = std::move(outcome.picture);
+        picture_ = std::move(outcome->picture);
         frame.pixels =
             picture_.constBits() +
             static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(picture_.bytesPerLine()) +

@@ -9,6 +9,7 @@
 #include "core/OutputLayoutSource.h"
 #include "core/ScreenSource.h"
 #include "platform/portal/PortalResult.h"
+#include "platform/posix/HandOver.h"
 
 namespace grablet {
 
@@ -49,7 +50,7 @@ public:
 private:
     OutputLayoutSource& outputs_;
     std::chrono::milliseconds timeout_;
-    PortalResult result_;
+    HandOver<PortalResult> result_;
     QThread thread_;
     std::unique_ptr<PortalWorker> worker_;
     QImage picture_;

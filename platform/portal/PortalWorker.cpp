@@ -66,7 +66,8 @@ std::optional<std::string> PictureFile(const QVariantMap& results) {
 
 }  // namespace
 
-PortalWorker::PortalWorker(PortalResult& result, QString busAddress, QString connectionName)
+PortalWorker::PortalWorker(HandOver<PortalResult>& result, QString busAddress,
+                           QString connectionName)
     : result_(result),
       busAddress_(std::move(busAddress)),
       connectionName_(std::move(connectionName)) {}
@@ -103,10 +104,14 @@ void PortalWorker::close() {
     QDBusConnection::disconnectFromBus(connectionName_);
 }
 
+void PortalWorker::fail(std::uint64_t id, std::string reason) {
+    result_.answer(id, {QImage(), std::move(reason)});
+}
+
 void PortalWorker::request(std::uint64_t id, std::chrono::milliseconds timeout) {
     QDBusConnection* bus = connection();
     if (bus == nullptr) {
-        result_.fail(id, "no session bus (start Grablet from within the desktop session)");
+        fail(id, "no session bus (start Grablet from within the desktop session)");
         return;
     }
     auto* request = new PortalRequest(*bus, this);
@@ -140,17 +145,17 @@ void PortalWorker::answered(std::uint64_t id, std::chrono::milliseconds timeout,
             if (outcome.code == 0) {
                 takePicture(id, outcome.results);
             } else {
-                result_.fail(id, RefusedBy(outcome.code));
+                fail(id, RefusedBy(outcome.code));
             }
             return;
         case Kind::NoPortal:
-            result_.fail(id, CallFailure(QDBusError(QDBusError::ServiceUnknown, {}), timeout));
+            fail(id, CallFailure(QDBusError(QDBusError::ServiceUnknown, {}), timeout));
             return;
         case Kind::CallFailed:
-            result_.fail(id, CallFailure(outcome.error, timeout));
+            fail(id, CallFailure(outcome.error, timeout));
             return;
         case Kind::TimedOut:
-            result_.fail(id, NoAnswer(timeout));
+            fail(id, NoAnswer(timeout));
             return;
         case Kind::Closed:
             return;
@@ -160,26 +165,26 @@ void PortalWorker::answered(std::uint64_t id, std::chrono::milliseconds timeout,
 void PortalWorker::takePicture(std::uint64_t id, const QVariantMap& results) {
     const std::optional<std::string> file = PictureFile(results);
     if (!file) {
-        result_.fail(id, "the desktop's answer named no picture file; press Print again");
+        fail(id, "the desktop's answer named no picture file; press Print again");
         return;
     }
     // Taken even when nobody waits any more, so that no picture is left behind.
     const std::optional<std::string> bytes = TakePictureFile(*file);
     if (!bytes) {
-        result_.fail(id,
-                     "the desktop's picture file is missing or not a plain file of this "
-                     "user's; press Print again");
+        fail(id,
+             "the desktop's picture file is missing or not a plain file of this "
+             "user's; press Print again");
         return;
     }
     if (!result_.isOpen(id)) return;
     QImage picture = QImage::fromData(
         QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
     if (picture.isNull()) {
-        result_.fail(id, "the desktop's picture file is not a picture; press Print again");
+        fail(id, "the desktop's picture file is not a picture; press Print again");
         return;
     }
     // 0xffRRGGBB words: blue, green, red, unused bytes on little-endian machines.
-    result_.deliver(id, picture.convertToFormat(QImage::Format_RGB32));
+    result_.answer(id, {picture.convertToFormat(QImage::Format_RGB32), {}});
 }
 
 }  // namespace grablet

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/portal/PortalRequest.h"
 #include "platform/portal/PortalResult.h"
+#include "platform/posix/HandOver.h"
 
 namespace grablet {
 
@@ -23,13 +25,12 @@ class PortalWorker : public QObject {
     Q_OBJECT
 public:
     // `busAddress` empty: the session bus. `connectionName` must be unique in the process.
-    PortalWorker(PortalResult& result, QString busAddress, QString connectionName);
+    PortalWorker(HandOver<PortalResult>& result, QString busAddress, QString connectionName);
     ~PortalWorker() override;
     PortalWorker(const PortalWorker&) = delete;
     PortalWorker& operator=(const PortalWorker&) = delete;
 
-    // In the helper thread: starts read `id`; its outcome goes to the PortalResult within
-    // `timeout`.
+    // In the helper thread: starts read `id`; its outcome goes to `result` within `timeout`.
     void request(std::uint64_t id, std::chrono::milliseconds timeout);
     // In the helper thread, before it ends: closes the portal's open requests
     // (Request.Close) and drops the connection.
@@ -44,7 +45,9 @@ private:
                   const PortalRequest::Outcome& outcome);
     void takePicture(std::uint64_t id, const QVariantMap& results);
 
-    PortalResult& result_;
+    void fail(std::uint64_t id, std::string reason);
+
+    HandOver<PortalResult>& result_;
     QString busAddress_;
     QString connectionName_;
     std::optional<QDBusConnection> connection_;
