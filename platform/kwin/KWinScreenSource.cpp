@@ -2,8 +2,8 @@
 
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QMetaObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,21 +30,13 @@ KWinScreenSource::KWinScreenSource(OutputLayoutSource& outputs, std::chrono::mil
                                    const std::string& busAddress)
     : outputs_(outputs),
       timeout_(timeout),
-      worker_(std::make_unique<KWinWorker>(
-          result_, QString::fromStdString(busAddress),
-          QStringLiteral("grablet-kwin-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))) {
-    thread_.setObjectName(QStringLiteral("grablet-kwin"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
+      helper_(QStringLiteral("grablet-kwin"),
+              std::make_unique<KWinWorker>(
+                  result_, QString::fromStdString(busAddress),
+                  QStringLiteral("grablet-kwin-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))) {
 }
 
-KWinScreenSource::~KWinScreenSource() {
-    KWinWorker* worker = worker_.get();
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->close(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-}
+KWinScreenSource::~KWinScreenSource() = default;
 
 void KWinScreenSource::request() {
     const std::uint64_t id = result_.open();
@@ -53,11 +45,9 @@ void KWinScreenSource::request() {
         if (!primary || output.primary) primary = output;
         if (output.primary) break;
     }
-    KWinWorker* worker = worker_.get();
     const std::chrono::milliseconds timeout = timeout_;
-    QMetaObject::invokeMethod(
-        worker, [worker, id, primary, timeout] { worker->request(id, primary, timeout); },
-        Qt::QueuedConnection);
+    helper_.post(
+        [id, primary, timeout](KWinWorker& worker) { worker.request(id, primary, timeout); });
 }
 
 bool KWinScreenSource::ready() { return result_.ready(); }

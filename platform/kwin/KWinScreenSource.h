@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QThread>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "core/ScreenSource.h"
 #include "platform/kwin/KWinResult.h"
 #include "platform/posix/HandOver.h"
+#include "platform/qt/HelperThread.h"
 
 namespace grablet {
 
@@ -65,8 +64,7 @@ private:
     OutputLayoutSource& outputs_;
     std::chrono::milliseconds timeout_;
     HandOver<KWinResult> result_;
-    QThread thread_;
-    std::unique_ptr<KWinWorker> worker_;
+    HelperThread<KWinWorker> helper_;
     std::vector<std::uint8_t> pixels_;
 };
 

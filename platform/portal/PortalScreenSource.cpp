@@ -1,7 +1,7 @@
 #include "platform/portal/PortalScreenSource.h"
 
-#include <QMetaObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,28 +29,18 @@ PortalScreenSource::PortalScreenSource(OutputLayoutSource& outputs,
                                        const std::string& busAddress)
     : outputs_(outputs),
       timeout_(timeout),
-      worker_(std::make_unique<PortalWorker>(
-          result_, QString::fromStdString(busAddress),
-          QStringLiteral("grablet-portal-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))) {
-    thread_.setObjectName(QStringLiteral("grablet-portal"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
-}
+      helper_(
+          QStringLiteral("grablet-portal"),
+          std::make_unique<PortalWorker>(
+              result_, QString::fromStdString(busAddress),
+              QStringLiteral("grablet-portal-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))) {}
 
-PortalScreenSource::~PortalScreenSource() {
-    PortalWorker* worker = worker_.get();
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->close(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-}
+PortalScreenSource::~PortalScreenSource() = default;
 
 void PortalScreenSource::request() {
     const std::uint64_t id = result_.open();
-    PortalWorker* worker = worker_.get();
     const std::chrono::milliseconds timeout = timeout_;
-    QMetaObject::invokeMethod(
-        worker, [worker, id, timeout] { worker->request(id, timeout); }, Qt::QueuedConnection);
+    helper_.post([id, timeout](PortalWorker& worker) { worker.request(id, timeout); });
 }
 
 bool PortalScreenSource::ready() { return result_.ready(); }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QImage>
-#include <QThread>
 #include <chrono>
-#include <memory>
 #include <string>
 
 #include "core/OutputLayoutSource.h"
 #include "core/ScreenSource.h"
 #include "platform/portal/PortalResult.h"
 #include "platform/posix/HandOver.h"
+#include "platform/qt/HelperThread.h"
 
 namespace grablet {
 
@@ -51,8 +50,7 @@ private:
     OutputLayoutSource& outputs_;
     std::chrono::milliseconds timeout_;
     HandOver<PortalResult> result_;
-    QThread thread_;
-    std::unique_ptr<PortalWorker> worker_;
+    HelperThread<PortalWorker> helper_;
     QImage picture_;
 };
 
