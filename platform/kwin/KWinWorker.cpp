@@ -7,23 +7,15 @@
 namespace grablet {
 
 KWinWorker::KWinWorker(HandOver<KWinResult>& result, QString busAddress, QString connectionName)
-    : result_(result),
-      busAddress_(std::move(busAddress)),
-      connectionName_(std::move(connectionName)) {}
+    : result_(result), bus_(std::move(busAddress), std::move(connectionName)) {}
 
 KWinWorker::~KWinWorker() { close(); }
 
 QDBusConnection* KWinWorker::connection() {
     // A bus that went away (session restarted) is tried afresh at the next read, and KWin
     // there may be another version.
-    if (connection_ && !connection_->isConnected()) close();
-    if (!connection_) {
-        connection_ =
-            busAddress_.isEmpty()
-                ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
-                : QDBusConnection::connectToBus(busAddress_, connectionName_);
-    }
-    return connection_->isConnected() ? &*connection_ : nullptr;
+    if (bus_.lost()) close();
+    return bus_.get();
 }
 
 void KWinWorker::dropCaptures() {
@@ -34,9 +26,7 @@ void KWinWorker::dropCaptures() {
 void KWinWorker::close() {
     dropCaptures();
     version_.reset();
-    if (!connection_) return;
-    connection_.reset();
-    QDBusConnection::disconnectFromBus(connectionName_);
+    bus_.drop();
 }
 
 void KWinWorker::request(std::uint64_t id, std::optional<OutputGeometry> monitor,

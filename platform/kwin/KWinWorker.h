@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/OutputGeometry.h"
+#include "platform/dbus/OwnBusConnection.h"
 #include "platform/kwin/KWinResult.h"
 #include "platform/posix/HandOver.h"
 
@@ -37,9 +38,7 @@ private:
     void dropCaptures();
 
     HandOver<KWinResult>& result_;
-    QString busAddress_;
-    QString connectionName_;
-    std::optional<QDBusConnection> connection_;
+    OwnBusConnection bus_;
     // The interface's Version, read once per connection.
     std::optional<unsigned> version_;
 };

@@ -68,40 +68,31 @@ std::optional<std::string> PictureFile(const QVariantMap& results) {
 
 PortalWorker::PortalWorker(HandOver<PortalResult>& result, QString busAddress,
                            QString connectionName)
-    : result_(result),
-      busAddress_(std::move(busAddress)),
-      connectionName_(std::move(connectionName)) {}
+    : result_(result), bus_(std::move(busAddress), std::move(connectionName)) {}
 
 PortalWorker::~PortalWorker() { close(); }
 
 QDBusConnection* PortalWorker::connection() {
     // A bus that went away (session restarted) is tried afresh at the next read.
-    if (connection_ && !connection_->isConnected()) close();
-    if (!connection_) {
-        connection_ =
-            busAddress_.isEmpty()
-                ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
-                : QDBusConnection::connectToBus(busAddress_, connectionName_);
-    }
-    return connection_->isConnected() ? &*connection_ : nullptr;
+    if (bus_.lost()) close();
+    return bus_.get();
 }
 
 void PortalWorker::close() {
     const QList<PortalRequest*> requests = findChildren<PortalRequest*>();
     // Each one still held by the portal sends Request.Close as it goes.
     qDeleteAll(requests);
-    if (!connection_) return;
-    if (!requests.isEmpty() && connection_->isConnected()) {
+    QDBusConnection* bus = bus_.current();
+    if (!requests.isEmpty() && bus != nullptr) {
         // Messages reach the bus in order: once this is answered the Close calls are out,
         // before the connection goes.
-        (void)connection_->call(
-            QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
-            QDBus::Block, 1000);
+        (void)bus->call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("GetId")),
+                        QDBus::Block, 1000);
     }
-    connection_.reset();
-    QDBusConnection::disconnectFromBus(connectionName_);
+    bus_.drop();
 }
 
 void PortalWorker::fail(std::uint64_t id, std::string reason) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dbus/OwnBusConnection.h"
 #include "platform/portal/PortalRequest.h"
 #include "platform/portal/PortalResult.h"
 #include "platform/posix/HandOver.h"
@@ -48,9 +49,7 @@ private:
     void fail(std::uint64_t id, std::string reason);
 
     HandOver<PortalResult>& result_;
-    QString busAddress_;
-    QString connectionName_;
-    std::optional<QDBusConnection> connection_;
+    OwnBusConnection bus_;
 };
 
 }  // namespace grablet
