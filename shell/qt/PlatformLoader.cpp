@@ -16,6 +16,7 @@
 #include "platform/portal/PortalScreenSource.h"
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/qt/QtOutputLayoutSource.h"
+#include "platform/sway/SwayBindingWatch.h"
 #include "platform/wayland/WlrScreencopySource.h"
 #include "platform/x11/DisplayCheck.h"
 #include "platform/x11/RandrOutputLayout.h"
@@ -125,8 +126,12 @@ void PlatformLoader::loadPortalKey() {
     notifier_ = std::make_unique<DesktopNotifier>(bus);
     connect(portalKey.get(), &PortalShortcutKeyState::printBinding, this,
             &PlatformLoader::reportPrintBinding);
-    commands_ = std::make_unique<CaptureCommandService>(
-        bus, [keyState = portalKey.get()] { keyState->pressOnce(); });
+    const std::function<void()> press = [keyState = portalKey.get()] { keyState->pressOnce(); };
+    commands_ = std::make_unique<CaptureCommandService>(bus, [this, press] {
+        if (swayBindings_) swayBindings_->readPending();
+        if (pairing_.commandCame(std::chrono::steady_clock::now())) press();
+    });
+    watchSwayBindings(press);
     key_ = std::move(portalKey);
     // The first program of the session keeps Print and `grablet --capture`; a second one
     // waits for the name, and takes both over when the first ends.
@@ -136,6 +141,25 @@ void PlatformLoader::loadPortalKey() {
     connect(commands_.get(), &CaptureCommandService::nameTaken, this, [this] {
         gate_->setOpen(true);
         std::fputs("grablet: the other Grablet has ended; Print Screen now comes here\n", stderr);
+    });
+}
+
+void PlatformLoader::watchSwayBindings(const std::function<void()>& press) {
+    const char* socketPath = std::getenv("SWAYSOCK");
+    if (!NonEmpty(socketPath)) return;
+    swayBindings_ = std::make_unique<SwayBindingWatch>(socketPath);
+    if (!swayBindings_->watching()) {
+        std::fprintf(stderr, "grablet: not listening to sway's bindings (%s)\n",
+                     swayBindings_->whyNot().c_str());
+        swayBindings_.reset();
+        return;
+    }
+    connect(swayBindings_.get(), &SwayBindingWatch::captureBindingRan, this, [this, press] {
+        if (pairing_.bindingRan(std::chrono::steady_clock::now())) press();
+    });
+    connect(swayBindings_.get(), &SwayBindingWatch::stopped, this, [](const QString& why) {
+        std::fprintf(stderr, "grablet: stopped listening to sway's bindings (%s)\n",
+                     why.toLocal8Bit().constData());
     });
 }
 

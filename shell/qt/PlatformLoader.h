@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "core/GatedKeyState.h"
 #include "core/KeyState.h"
 #include "core/OutputLayoutSource.h"
+#include "core/PressPairing.h"
 #include "core/RouteChoice.h"
 #include "core/ScreenSource.h"
 #include "shell/qt/TrayIcon.h"
@@ -15,6 +17,7 @@ namespace grablet {
 
 class CaptureCommandService;
 class DesktopNotifier;
+class SwayBindingWatch;
 class TrayDock;
 
 // Picks, once at start-up, how this session gives the program its screen, its Print key and
@@ -42,6 +45,7 @@ public:
 
 private:
     void loadPortalKey();
+    void watchSwayBindings(const std::function<void()>& press);
     void reportPrintBinding(bool bound, const QString& reason);
     void reportSecondInstance();
 
@@ -50,6 +54,8 @@ private:
     std::unique_ptr<KeyState> key_;
     std::unique_ptr<GatedKeyState> gate_;
     std::unique_ptr<CaptureCommandService> commands_;
+    PressPairing pairing_;
+    std::unique_ptr<SwayBindingWatch> swayBindings_;
     std::unique_ptr<OutputLayoutSource> outputs_;
     std::unique_ptr<ScreenSource> screen_;
     std::unique_ptr<TrayDock> dock_;

@@ -10,8 +10,10 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LatchedKeyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadLocaleFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PortalPictureTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PressPairingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderDateTimeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RouteChoiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RunsCaptureCommandTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotFileWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotNameTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotSaverTest.cpp

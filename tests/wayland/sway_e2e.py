@@ -508,7 +508,9 @@ def text_window(s, app_id, background, foreground, lines=20):
 def case_direct_route(program):
     """On sway the program reads the screen through the compositor's screen copy (it says so
     on standard error), the portal is not asked (its backend's picture never appears), and
-    the file is the red window at the primary output's size."""
+    the file is the red window at the primary output's size. Print reaches the program twice,
+    as sway's word that it ran the binding and as the call of the `grablet --capture` it
+    started: one file per press. A call that no binding started is a press of its own."""
     with SwaySession(program) as s:
         s.armed()
         wait_for(lambda: DIRECT_ROUTE_LINE in s.stderr(), "the route line")
@@ -516,6 +518,13 @@ def case_direct_route(program):
         files = wait_for(lambda: jpegs(), "the screenshot")
         s.check_jpeg(files[0], PRIMARY, RED)
         check(not os.path.exists(PORTAL_PICTURE), "the portal was asked for a picture")
+        # The pause after a file, and the binding's call long arrived.
+        time.sleep(2.5)
+        check(len(jpegs()) == 1, "one press, %d files: %s" % (len(jpegs()), jpegs()))
+        check("sway's bindings" not in s.stderr(), "the program did not listen to sway: "
+              + s.stderr())
+        subprocess.run([program, "--capture"], env=s.env(), check=True, timeout=10)
+        wait_for(lambda: len(jpegs()) == 2, "the file of a call no binding started")
 
 
 def case_direct_matches_grim(program):
