@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/ChildProcess.h"
+
 namespace grablet::test {
 
 namespace {
@@ -44,6 +46,15 @@ void Stop(pid_t pid) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// execvpe()'s null-terminated array, pointing into `strings`.
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (const auto& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 RgbImage ParsePpm(const std::string& data) {
@@ -150,13 +161,9 @@ std::vector<std::string> SwaySession::environment() const {
 }
 
 pid_t SwaySession::spawn(const std::vector<std::string>& argv, bool asSessionUser) {
-    std::vector<std::string> env = environment();
-    std::vector<char*> args;
-    std::vector<char*> envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    const std::vector<std::string> env = environment();
+    const std::vector<char*> args = Pointers(argv);
+    const std::vector<char*> envp = Pointers(env);
     const std::string log = (dir_.path() / (argv[0] + ".log")).string();
     const bool drop = asSessionUser && ::geteuid() == 0;
     const pid_t parent = ::getpid();
@@ -182,35 +189,18 @@ pid_t SwaySession::spawn(const std::vector<std::string>& argv, bool asSessionUse
 }
 
 std::string SwaySession::run(const std::vector<std::string>& argv, int* status) const {
-    std::vector<std::string> env = environment();
-    std::vector<char*> args;
-    std::vector<char*> envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::execvpe(args[0], args.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[65536];
-    while (true) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
+    const std::vector<std::string> env = environment();
+    const std::vector<char*> args = Pointers(argv);
+    const std::vector<char*> envp = Pointers(env);
     int rc = 0;
-    ::waitpid(pid, &rc, 0);
+    std::string out = ReadFromChild(
+        [&args, &envp](int pipe) {
+            ::dup2(pipe, 1);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::execvpe(args[0], args.data(), envp.data());
+            ::_exit(127);
+        },
+        rc);
     *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
     return out;
 }
@@ -242,15 +232,15 @@ RgbImage SwaySession::grim(const std::string& output) const {
 void SwaySession::waitForColour(const std::string& output, const std::string& rgb, double least,
                                 double most) const {
     const auto deadline = std::chrono::steady_clock::now() + kStartTime;
+    double share = 0;
     while (true) {
-        const double share = ShareOf(grim(output), rgb);
-        if (share >= least && share <= most) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            throw std::runtime_error(output + " never showed " + rgb +
-                                     " (last: " + std::to_string(share) + " of the pixels)");
-        }
+        share = ShareOf(grim(output), rgb);
+        if (share >= least && share <= most) return;
+        if (std::chrono::steady_clock::now() > deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    throw std::runtime_error(output + " never showed " + rgb + " (last: " + std::to_string(share) +
+                             " of the pixels)");
 }
 
 }  // namespace grablet::test
