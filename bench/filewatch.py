@@ -4,6 +4,7 @@ process's peak memory."""
 import ctypes
 import ctypes.util
 import os
+import select
 import struct
 import time
 
@@ -23,10 +24,13 @@ def wait_new_file(fd, timeout=5.0):
     os.set_blocking(fd, False)
     deadline = time.perf_counter() + timeout
     while time.perf_counter() < deadline:
+        # Asleep until the folder changes: a polling loop would take CPU from what it times
+        # on a machine of two cores.
+        if not select.select([fd], [], [], max(0.0, deadline - time.perf_counter()))[0]:
+            break
         try:
             data = os.read(fd, 4096)
         except BlockingIOError:
-            time.sleep(0.0002)
             continue
         offset = 0
         while offset < len(data):

@@ -4,13 +4,16 @@ session (the sway session of tests/wayland/sway_e2e.py: sway with XWayland, the 
 portal with its wlroots backend, PipeWire).
 
 For each output size the program is started, its folder chosen and capture switched on;
-then Print goes in through the compositor (wtype) and each press is timed from just before
-wtype starts to the finished file appearing in the folder (inotify: the program publishes a
-file only once it is complete). This is the whole route a person's key takes: sway's binding
-runs `grablet --capture`, which hands the press to the running program over the session bus;
-the program asks the portal, whose backend runs grim and writes a PNG; the program reads it,
-cuts out the primary output and encodes it. The `grablet --capture` process alone is timed
-too. Beside it, on the same session:
+then Print goes in through the compositor and each press is timed from just before it to the
+finished file appearing in the folder (inotify: the program publishes a file only once it is
+complete). Presses come two ways, taking turns: wtype (a process, a new keyboard and keymap
+per key) and a keyboard kept open, as a real one is (bench/virtual_keyboard.py). This is the
+whole route a person's key takes: sway runs the binding, says so on its IPC socket (which the
+program listens to on sway) and starts `grablet --capture`, which hands the press to the
+running program over the session bus (paired away when sway's word came first); the program
+copies the screen (direct route) or asks the portal, whose backend runs grim and writes a PNG
+that the program reads, and encodes it. The `grablet --capture` process alone is timed too.
+Beside it, on the same session:
   grim FILE.png                      the whole process the portal's backend runs per picture
   grim -t ppm - | cjpeg -quality 75  the screen read plus the same library's baseline
                                      quality-75 encoder: the floor of a JPEG on this
@@ -38,6 +41,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "wayland"))
 import sway_e2e  # noqa: E402
 from sway_e2e import SHOTS, SwaySession  # noqa: E402
 from filewatch import vm_hwm_mb, wait_new_file, watch  # noqa: E402
+from virtual_keyboard import VirtualKeyboard  # noqa: E402
 
 PAUSE = 1.2  # the program rests a second after each file, with the key read again after it
 
@@ -99,14 +103,21 @@ def figures(session, out, presses, idle, route):
         pid = s.armed(portal_route=route == "portal")
         out["rss_start_mb"] = vm_hwm_mb(pid)
         fd = watch(SHOTS)
-        samples = []
+        keyboard = VirtualKeyboard(s.env())
+        time.sleep(0.5)  # XWayland's clients take in the new keyboard's map
+        # Press by press, the two ways of pressing take turns, so that both meet the same
+        # machine.
+        out["program_ms"], out["program_kept_ms"] = [], []
         for _ in range(presses):
-            start = time.perf_counter()
-            s.press_print()
-            done, _ = wait_new_file(fd, timeout=10.0)
-            samples.append((done - start) * 1000)
-            time.sleep(max(0.0, done + PAUSE - time.perf_counter()))
-        out["program_ms"] = samples
+            for press, samples in ((s.press_print, out["program_ms"]),
+                                   (keyboard.press_print, out["program_kept_ms"])):
+                start = time.perf_counter()
+                press()
+                done, _ = wait_new_file(fd, timeout=10.0)
+                samples.append((done - start) * 1000)
+                # The pause after a file, and the binding's own call to the program.
+                time.sleep(max(0.0, done + PAUSE - time.perf_counter()))
+        keyboard.close()
         # The part of that spent in the command sway's binding runs.
         samples = []
         for _ in range(presses):
@@ -189,11 +200,17 @@ def main():
     print("%-10s %-28s %7s %7s" % ("size", "what", "p50", "p90"))
     for r in results:
         for key, what in (("program_ms", "program (%s route)" % r["route"]),
+                          ("program_kept_ms", "  pressed on a kept keyboard"),
                           ("client_ms", "  of which grablet --capture"),
                           ("grim_png_ms", "grim FILE.png"),
                           ("grim_cjpeg_ms", "grim -t ppm | cjpeg -q 75")):
             print("%-10s %-28s %7.1f %7.1f" % (r["size"], what, statistics.median(r[key]),
                                                pct(r[key], 90)))
+    for r in results:
+        print("%-10s %-6s Print to file against grim | cjpeg, p50: %.2fx with wtype, %.2fx on a "
+              "kept keyboard" % (r["size"], r["route"],
+                                 statistics.median(r["program_ms"]) / statistics.median(r["grim_cjpeg_ms"]),
+                                 statistics.median(r["program_kept_ms"]) / statistics.median(r["grim_cjpeg_ms"])))
     for r in results:
         print("%-10s %-6s peak RSS: %.1f MB after start, %.1f MB after the presses"
               % (r["size"], r["route"], r["rss_start_mb"], r["rss_after_mb"]))
