@@ -16,6 +16,11 @@ import sys
 import tempfile
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from harness import stop_processes  # noqa: E402
+
 UID = 65534
 SIZES = ((1280, 720), (1920, 1080))
 GRABS_PER_ROUND = 20
@@ -84,14 +89,7 @@ class Sway:
                        capture_output=True)
 
     def stop(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        stop_processes(self.procs)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -130,9 +128,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--idle", type=float, default=60)
     args = parser.parse_args()
-    here = os.path.dirname(os.path.abspath(__file__))
-    builds = [args.build] if args.build else [os.path.join(here, "..", "build-wlr"),
-                                               os.path.join(here, "..", "build")]
+    builds = [args.build] if args.build else [os.path.join(HERE, "..", "build-wlr"),
+                                               os.path.join(HERE, "..", "build")]
     probe = next((os.path.join(b, "tests/platform/wayland/wlr_grab_probe") for b in builds
                   if os.path.exists(os.path.join(b, "tests/platform/wayland/wlr_grab_probe"))),
                  None)
@@ -189,5 +186,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.dont_write_bytecode = True
     main()
