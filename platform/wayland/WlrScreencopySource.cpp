@@ -21,18 +21,6 @@ constexpr std::uint32_t kScreencopyVersion = 3;
 constexpr std::uint32_t kOutputVersion = 4;
 constexpr std::uint32_t kXdgOutputVersion = 3;
 
-// Offered() needs only to see the global go by.
-void NoteScreencopy(void* data, wl_registry* /*registry*/, std::uint32_t /*name*/,
-                    const char* interface, std::uint32_t /*version*/) {
-    if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
-        *static_cast<bool*>(data) = true;
-    }
-}
-
-void NoteRemoval(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
-
-const wl_registry_listener kOfferedListener = {NoteScreencopy, NoteRemoval};
-
 std::string Seconds(std::chrono::milliseconds t) {
     char text[32];
     std::snprintf(text, sizeof text, "%g s", static_cast<double>(t.count()) / 1000.0);
@@ -78,18 +66,6 @@ WlrScreencopySource::~WlrScreencopySource() {
     if (manager_ != nullptr) zwlr_screencopy_manager_v1_destroy(manager_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (registry_ != nullptr) wl_registry_destroy(registry_);
-}
-
-bool WlrScreencopySource::Offered(const std::string& display,
-                                  std::chrono::milliseconds answerTime) {
-    WaylandConnection connection(display);
-    if (!connection.connected()) return false;
-    bool offered = false;
-    wl_registry* registry = wl_display_get_registry(connection.get());
-    wl_registry_add_listener(registry, &kOfferedListener, &offered);
-    const auto answer = connection.roundtrip(answerTime);
-    wl_registry_destroy(registry);
-    return answer == WaylandConnection::Wait::Done && offered;
 }
 
 void WlrScreencopySource::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,

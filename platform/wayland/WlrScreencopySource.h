@@ -46,12 +46,6 @@ public:
     [[nodiscard]] FrameView grab() override;
     void release() override;
 
-    // Whether the compositor on `display` (empty = $WAYLAND_DISPLAY) offers this route, for
-    // choosing one at start-up. Connects, reads the globals, disconnects; false on any
-    // failure, within about `answerTime`.
-    [[nodiscard]] static bool Offered(const std::string& display = {},
-                                      std::chrono::milliseconds answerTime = kAnswerTime);
-
     // How many shared-memory buffers grabs have made so far (for tests and measurements).
     [[nodiscard]] std::size_t buffersMade() const { return buffersMade_; }
 

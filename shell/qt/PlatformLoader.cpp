@@ -58,8 +58,18 @@ SessionFacts PlatformLoader::ReadDisplayFacts() {
 PlatformLoader::PlatformLoader(QApplication& app, SessionFacts facts) {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     facts.sessionBus = bus.isConnected();
-    facts.directCopyOffered =
-        facts.waylandDisplay && WlrScreencopySource::Offered({}, kCompositorAnswerTime);
+    // The compositor's own copy is offered when its source can be made: made once, the
+    // connection it opened is the one it keeps.
+    std::unique_ptr<WlrScreencopySource> directCopy;
+    if (facts.waylandDisplay) {
+        try {
+            directCopy =
+                std::make_unique<WlrScreencopySource>(std::string(), kCompositorAnswerTime);
+        } catch (const GrabletError&) {
+            // No screen copies on this compositor (KWin, GNOME), or no compositor answering.
+        }
+    }
+    facts.directCopyOffered = directCopy != nullptr;
     facts.kwinScreenshotOffered = !facts.directCopyOffered && facts.xDisplayIsXWayland &&
                                   facts.sessionBus && KWinScreenSource::Offered(bus);
     route_ = ChooseRoute(facts);
@@ -80,7 +90,7 @@ PlatformLoader::PlatformLoader(QApplication& app, SessionFacts facts) {
             screen_ = std::make_unique<XcbScreenSource>();
             break;
         case ScreenRoute::DirectCopy:
-            screen_ = std::make_unique<WlrScreencopySource>(std::string(), kCompositorAnswerTime);
+            screen_ = std::move(directCopy);
             break;
         case ScreenRoute::KWin:
             outputs_ = std::make_unique<RandrOutputLayout>();

@@ -41,7 +41,6 @@ std::size_t Differences(const RgbImage& a, const RgbImage& b) {
 }
 
 TEST(WlrScreencopySourceTest, SaysWhyWithoutACompositor) {
-    EXPECT_FALSE(WlrScreencopySource::Offered("/nonexistent/wayland-9"));
     try {
         WlrScreencopySource source("/nonexistent/wayland-9");
         FAIL() << "connected to nothing";
@@ -53,7 +52,6 @@ TEST(WlrScreencopySourceTest, SaysWhyWithoutACompositor) {
 
 TEST(WlrScreencopySourceTest, CopiesThePrimaryOutputAtItsSize) {
     SwaySession sway(1280, 720);
-    EXPECT_TRUE(WlrScreencopySource::Offered(sway.display()));
     sway.terminal("red", "ff0000");
     sway.waitForColour("HEADLESS-1", "ff0000");
 
