@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 namespace grablet {
 
@@ -19,15 +20,26 @@ int OpenEventFd() {
 
 }  // namespace
 
-PortalShortcutKeyState::PortalShortcutKeyState(const QDBusConnection& bus, const QString& desktop,
+PortalShortcutKeyState::PortalShortcutKeyState(const QDBusConnection& bus, QString desktop,
                                                QObject* parent)
-    : QObject(parent), eventFd_(OpenEventFd()), session_(bus, desktop) {
-    connect(&session_, &ShortcutSession::pressed, this, [this] { change(&LatchedKey::press); });
-    connect(&session_, &ShortcutSession::released, this, [this] { change(&LatchedKey::release); });
-    connect(&session_, &ShortcutSession::printBinding, this, &PortalShortcutKeyState::printBinding);
+    : QObject(parent), eventFd_(OpenEventFd()), bus_(bus), desktop_(std::move(desktop)) {}
+
+PortalShortcutKeyState::~PortalShortcutKeyState() {
+    // The session's last signals (a release) must not reach a half-destroyed latch.
+    session_.reset();
+    ::close(eventFd_);
 }
 
-PortalShortcutKeyState::~PortalShortcutKeyState() { ::close(eventFd_); }
+void PortalShortcutKeyState::bindPrint() {
+    if (session_) return;
+    session_ = std::make_unique<ShortcutSession>(bus_, desktop_);
+    connect(session_.get(), &ShortcutSession::pressed, this,
+            [this] { change(&LatchedKey::press); });
+    connect(session_.get(), &ShortcutSession::released, this,
+            [this] { change(&LatchedKey::release); });
+    connect(session_.get(), &ShortcutSession::printBinding, this,
+            &PortalShortcutKeyState::printBinding);
+}
 
 void PortalShortcutKeyState::arm() {
     armed_ = true;

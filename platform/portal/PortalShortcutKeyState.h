@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "core/KeyState.h"
 #include "core/LatchedKey.h"
@@ -16,17 +17,18 @@ namespace grablet {
 // through pressOnce(). Both feed one latch, and an eventfd becomes readable on every change,
 // so an idle program sleeps.
 //
-// The portal session lives as long as this object, bound again whenever the desktop loses
-// it: arm() and disarm() only decide whether presses count. A desktop without the portal
-// (sway) or one that could not bind Print leaves pressOnce() as the only way in;
+// The portal session starts with bindPrint() and lives as long as this object, bound again
+// whenever the desktop loses it: arm() and disarm() only decide whether presses count. A
+// second program in the session binds only once the first has gone: a session of its own
+// would be one more binding dialog on some desktops, for a key it must not take. A desktop without
+// the portal (sway) or one that could not bind Print leaves pressOnce() as the only way in;
 // printBinding() says which.
 class PortalShortcutKeyState final : public QObject, public KeyState {
     Q_OBJECT
 public:
-    // Starts binding on `bus`; the outcome arrives as printBinding(). `desktop`: the
-    // session's XDG_CURRENT_DESKTOP.
-    PortalShortcutKeyState(const QDBusConnection& bus, const QString& desktop,
-                           QObject* parent = nullptr);
+    // Binds on `bus` once bindPrint() is called. `desktop`: the session's
+    // XDG_CURRENT_DESKTOP.
+    PortalShortcutKeyState(const QDBusConnection& bus, QString desktop, QObject* parent = nullptr);
     ~PortalShortcutKeyState() override;
     PortalShortcutKeyState(const PortalShortcutKeyState&) = delete;
     PortalShortcutKeyState& operator=(const PortalShortcutKeyState&) = delete;
@@ -38,6 +40,9 @@ public:
     [[nodiscard]] KeySource source() const override;
     [[nodiscard]] int eventFd() const override;
 
+    // Opens the desktop's shortcut session for Print (once; later calls do nothing). The
+    // outcome arrives as printBinding().
+    void bindPrint();
     // One press and release from outside (the `--capture` command).
     void pressOnce();
 
@@ -53,7 +58,9 @@ private:
     LatchedKey latch_;
     int eventFd_ = -1;
     bool armed_ = false;
-    ShortcutSession session_;
+    QDBusConnection bus_;
+    QString desktop_;
+    std::unique_ptr<ShortcutSession> session_;
 };
 
 }  // namespace grablet

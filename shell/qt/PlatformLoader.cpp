@@ -147,8 +147,14 @@ void PlatformLoader::loadPortalKey() {
     // waits for the name, and takes both over when the first ends.
     const bool second = commands_->onBus() && !commands_->registered();
     gate_ = std::make_unique<GatedKeyState>(*key_, !second);
-    if (second) reportSecondInstance();
-    connect(commands_.get(), &CaptureCommandService::nameTaken, this, [this] {
+    auto* keyState = static_cast<PortalShortcutKeyState*>(key_.get());
+    if (second) {
+        reportSecondInstance();
+    } else {
+        keyState->bindPrint();
+    }
+    connect(commands_.get(), &CaptureCommandService::nameTaken, this, [this, keyState] {
+        keyState->bindPrint();
         gate_->setOpen(true);
         std::fputs("grablet: the other Grablet has ended; Print Screen now comes here\n", stderr);
     });

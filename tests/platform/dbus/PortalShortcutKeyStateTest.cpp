@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ struct Desk {
     std::optional<QStringList> printOwner;
     test::FakeKeyDaemon::Methods methods = test::FakeKeyDaemon::Methods::Both;
     QString desktop = QStringLiteral("KDE");
+    // As the session's first program does; a second one binds once the first has gone.
+    bool bindAtOnce = true;
 };
 
 // A private bus with the fakes a case asks for and the key state on a connection of its own.
@@ -52,6 +56,7 @@ public:
                              bound_ = bound;
                              reason_ = reason;
                          });
+        if (desk.bindAtOnce) key_->bindPrint();
         probe_ = std::make_unique<test::SignalProbe>(client_);
         anyProbe_ = std::make_unique<test::AnySenderProbe>(client_);
     }
@@ -226,6 +231,22 @@ TEST(PortalShortcutKeyStateTest, AsksForPrintUnderAFixedSessionName) {
     EXPECT_EQ(bound.id, "capture");
     EXPECT_EQ(bound.properties.value("description").toString(), "Take a screenshot");
     EXPECT_EQ(bound.properties.value("preferred_trigger").toString(), "Print");
+}
+
+TEST(PortalShortcutKeyStateTest, OpensNoSessionUntilAskedToBind) {
+    Desk desk{ListedAtCreation("Print"), kGrabletHoldsPrint};
+    desk.bindAtOnce = false;
+    KeyStateRig session(desk);
+    // Long enough for a session that had been asked for to be on its way.
+    const QDeadlineTimer settled(300);
+    while (!settled.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(session.portal().calls().isEmpty())
+        << session.portal().calls().join(' ').toStdString();
+    EXPECT_EQ(session.bindings(), 0);
+    session.key().bindPrint();
+    ASSERT_EQ(session.binding(), std::optional<bool>(true));
+    session.key().bindPrint();
+    EXPECT_EQ(session.portal().calls().count(QStringLiteral("CreateSession")), 1);
 }
 
 // Steps: 'a' arm, 'd' disarm, 'A'/'D' the portal activates/deactivates "capture", 'X' it
