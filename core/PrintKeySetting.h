@@ -7,7 +7,8 @@ namespace grablet {
 class PrintKeySetting {
 public:
     virtual ~PrintKeySetting() = default;
-    // True only when the system says so; an unreadable or missing setting is false.
+    // True when the system's setting says so. A setting never made is the system's own
+    // default, which differs between its versions; an unreadable one is false.
     [[nodiscard]] virtual bool opensSystemCapture() const = 0;
 };
 
