@@ -9,7 +9,7 @@
 namespace grablet::test {
 
 // Counts the portal's shortcut signals from any sender as they reach the program's
-// connection; subscribed after the key state, so once it has one the key state has seen it.
+// connection. Other receivers may get one a moment later (KeyStateRig waits for them).
 class AnySenderProbe : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
@@ -104,6 +105,16 @@ public:
             portal_->deactivate(id, session);
         }
         ASSERT_TRUE(test::WaitUntil([&] { return probe_->count > before; }));
+        deliverToEveryReceiver();
+    }
+
+    // Qt D-Bus hands a signal to each of its receivers as a posted event of its own, made on
+    // its reading thread one after the other: a probe's may run before the key's has even
+    // been posted. A call answered after the signal was read has all of them posted; one
+    // more pass of the loop delivers them.
+    void deliverToEveryReceiver() {
+        client_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+        QCoreApplication::processEvents();
     }
 
     // Another program of the user sends Activated for our session, as if it were the portal.
@@ -118,6 +129,7 @@ public:
                              QStringLiteral("capture"), qulonglong{1000}, QVariantMap()});
         other.send(signal);
         EXPECT_TRUE(test::WaitUntil([&] { return anyProbe_->count > before; }));
+        deliverToEveryReceiver();
         QDBusConnection::disconnectFromBus(QStringLiteral("another-program"));
     }
 

@@ -8,8 +8,8 @@
 
 namespace grablet::test {
 
-// Counts the portal's shortcut signals as they reach the program's connection. It
-// subscribes after the key state, so once it has a signal the key state has it too.
+// Counts the portal's shortcut signals as they reach the program's connection. Other
+// receivers of the same signal may get it a moment later (KeyStateRig waits for them).
 class SignalProbe : public QObject {
     Q_OBJECT
 public:
