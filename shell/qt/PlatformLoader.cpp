@@ -136,7 +136,8 @@ void PlatformLoader::loadPortalKey() {
     notifier_ = std::make_unique<DesktopNotifier>(bus);
     connect(portalKey.get(), &PortalShortcutKeyState::printBinding, this,
             &PlatformLoader::reportPrintBinding);
-    const std::function<void()> press = [keyState = portalKey.get()] { keyState->pressOnce(); };
+    PortalShortcutKeyState* keyState = portalKey.get();
+    const std::function<void()> press = [keyState] { keyState->pressOnce(); };
     commands_ = std::make_unique<CaptureCommandService>(bus, [this, press] {
         if (swayBindings_) swayBindings_->readPending();
         if (pairing_.commandCame(std::chrono::steady_clock::now())) press();
@@ -147,7 +148,6 @@ void PlatformLoader::loadPortalKey() {
     // waits for the name, and takes both over when the first ends.
     const bool second = commands_->onBus() && !commands_->registered();
     gate_ = std::make_unique<GatedKeyState>(*key_, !second);
-    auto* keyState = static_cast<PortalShortcutKeyState*>(key_.get());
     if (second) {
         reportSecondInstance();
     } else {
