@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/DescribeSeconds.h"
 #include "platform/kwin/KWinRowsToBgrx.h"
 
 namespace grablet {
@@ -27,14 +28,8 @@ constexpr unsigned kHidesCallerWindows = 5;
 // Read before the reply tells the size: one chunk, and the pipe's buffer is smaller.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-std::string Seconds(std::chrono::milliseconds timeout) {
-    const auto ms = timeout.count();
-    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
-    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
-}
-
 std::string NoAnswer(std::chrono::milliseconds timeout) {
-    return "KWin did not answer its screenshot call within " + Seconds(timeout) +
+    return "KWin did not answer its screenshot call within " + DescribeSeconds(timeout) +
            "; press Print again";
 }
 

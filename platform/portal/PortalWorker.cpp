@@ -8,20 +8,15 @@
 #include <string>
 #include <utility>
 
+#include "core/DescribeSeconds.h"
 #include "platform/portal/TakePictureFile.h"
 
 namespace grablet {
 
 namespace {
 
-std::string Seconds(std::chrono::milliseconds timeout) {
-    const auto ms = timeout.count();
-    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
-    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
-}
-
 std::string NoAnswer(std::chrono::milliseconds timeout) {
-    return "the desktop did not answer within " + Seconds(timeout) +
+    return "the desktop did not answer within " + DescribeSeconds(timeout) +
            " (is xdg-desktop-portal running?)";
 }
 

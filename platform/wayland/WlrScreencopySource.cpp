@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/DescribeSeconds.h"
 #include "core/GrabletError.h"
 #include "core/ScreenReadError.h"
 #include "platform/wayland/ShmPixelConverter.h"
@@ -20,12 +21,6 @@ namespace {
 constexpr std::uint32_t kScreencopyVersion = 3;
 constexpr std::uint32_t kOutputVersion = 4;
 constexpr std::uint32_t kXdgOutputVersion = 3;
-
-std::string Seconds(std::chrono::milliseconds t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", static_cast<double>(t.count()) / 1000.0);
-    return text;
-}
 
 }  // namespace
 
@@ -167,7 +162,7 @@ void WlrScreencopySource::wait(const std::function<bool()>& done, const char* wh
             return;
         case WaylandConnection::Wait::TimedOut:
             throw ScreenReadError("Unable to read the screen: the compositor did not " +
-                                  std::string(what) + " within " + Seconds(answerTime_));
+                                  std::string(what) + " within " + DescribeSeconds(answerTime_));
         case WaylandConnection::Wait::Lost:
             break;
     }
