@@ -16,10 +16,6 @@ namespace grablet {
 
 namespace {
 
-// The helper thread enforces the timeout; this only keeps a wedged helper from hanging a
-// grab that waits.
-constexpr std::chrono::milliseconds kHelperMargin{2000};
-
 [[noreturn]] void Fail(const std::string& reason) {
     throw ScreenReadError("Unable to read the screen: " + reason);
 }
@@ -57,7 +53,7 @@ int KWinScreenSource::readyFd() const { return result_.fd(); }
 FrameView KWinScreenSource::grab() {
     pixels_.clear();
     if (!result_.hasOpen()) request();
-    std::optional<KWinResult> outcome = result_.take(timeout_ + kHelperMargin);
+    std::optional<KWinResult> outcome = result_.take(timeout_);
     if (!outcome) Fail("KWin's screenshot helper did not finish; press Print again");
     if (outcome->refused) throw FallbackScreenSource::Refused(outcome->reason);
     if (outcome->pixels.empty()) Fail(outcome->reason);

@@ -14,10 +14,6 @@ namespace grablet {
 
 namespace {
 
-// The helper thread enforces the timeout; this only keeps a wedged helper from hanging a
-// grab that waits.
-constexpr std::chrono::milliseconds kHelperMargin{2000};
-
 [[noreturn]] void Fail(const std::string& reason) {
     throw ScreenReadError("Unable to read the screen: " + reason);
 }
@@ -50,7 +46,7 @@ int PortalScreenSource::readyFd() const { return result_.fd(); }
 FrameView PortalScreenSource::grab() {
     picture_ = QImage();
     if (!result_.hasOpen()) request();
-    std::optional<PortalResult> outcome = result_.take(timeout_ + kHelperMargin);
+    std::optional<PortalResult> outcome = result_.take(timeout_);
     if (!outcome) Fail("the desktop did not answer in time (is xdg-desktop-portal running?)");
     if (outcome->picture.isNull()) Fail(outcome->reason);
 

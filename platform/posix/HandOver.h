@@ -76,12 +76,17 @@ public:
         answered_.notify_all();
     }
 
-    // Blocks until the open request is answered or `bound` has passed, then closes it and
-    // returns its outcome (none: the bound passed, or no request was open).
-    std::optional<Outcome> take(std::chrono::milliseconds bound) {
+    // The helper answers within its own time limit, a timeout being an answer too; the
+    // asker waits this much longer only so that a wedged helper cannot hang it.
+    static constexpr std::chrono::milliseconds kHelperMargin{2000};
+
+    // Blocks until the open request is answered or `helperTimeout` and the margin have
+    // passed, then closes it and returns its outcome (none: the time passed, or no request
+    // was open).
+    std::optional<Outcome> take(std::chrono::milliseconds helperTimeout) {
         std::unique_lock lock(mutex_);
         const std::uint64_t request = last_;
-        answered_.wait_for(lock, bound,
+        answered_.wait_for(lock, helperTimeout + kHelperMargin,
                            [&] { return !open_ || request != last_ || outcome_.has_value(); });
         std::optional<Outcome> outcome;
         if (open_ && request == last_) {
