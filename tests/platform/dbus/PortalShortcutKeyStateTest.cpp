@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "AnySenderProbe.h"
 #include "BusWait.h"
 #include "FakeKeyDaemon.h"
 #include "FakeShortcutsPortal.h"
@@ -58,8 +57,11 @@ public:
                              reason_ = reason;
                          });
         if (desk.bindAtOnce) key_->bindPrint();
-        probe_ = std::make_unique<test::SignalProbe>(client_);
-        anyProbe_ = std::make_unique<test::AnySenderProbe>(client_);
+        probe_ = std::make_unique<test::SignalProbe>(
+            client_, QStringLiteral("org.freedesktop.portal.Desktop"),
+            std::initializer_list<const char*>{"Activated", "Deactivated"});
+        anyProbe_ = std::make_unique<test::SignalProbe>(
+            client_, QString(), std::initializer_list<const char*>{"Activated"});
     }
     KeyStateRig(const std::optional<Script>& portal, const std::optional<QStringList>& printOwner)
         : KeyStateRig(Desk{portal, printOwner}) {}
@@ -141,7 +143,7 @@ private:
     QDBusConnection client_{QString()};
     std::unique_ptr<PortalShortcutKeyState> key_;
     std::unique_ptr<test::SignalProbe> probe_;
-    std::unique_ptr<test::AnySenderProbe> anyProbe_;
+    std::unique_ptr<test::SignalProbe> anyProbe_;
     int bindings_ = 0;
     bool bound_ = false;
     QString reason_;
