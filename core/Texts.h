@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace grablet::texts {
 
 // The program's own captions, UTF-8, shared by every shell. The English ones are those the
@@ -19,6 +22,18 @@ inline constexpr char kListCaption[] = "Список скриншотов";
 inline constexpr char kSaveImages[] = "Сохранить скриншоты";
 inline constexpr char kOk[] = "&OK";
 inline constexpr char kCancel[] = "Cancel";
+
+// The desktop notifications of a Wayland session, where no window is there to say it.
+inline constexpr char kNotificationTitle[] = "Grablet";
+inline constexpr char kSecondInstance[] =
+    "Another Grablet is running in this session: Print Screen and grablet --capture go to it "
+    "until it ends.";
+// `reason`: the desktop's own words for why (on GNOME: Print is taken in the keyboard
+// settings), so the user knows what to change.
+[[nodiscard]] inline std::string PrintNotBound(std::string_view reason) {
+    return "Print Screen could not be bound on this desktop (" + std::string(reason) +
+           "). Bind a key to: grablet --capture";
+}
 
 // The capture switch's caption: the action its next use performs.
 [[nodiscard]] constexpr const char* SwitchCaption(bool on) { return on ? kStop : kStart; }

@@ -18,13 +18,10 @@ class CaptureCommandService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    static constexpr char kBusName[] = "io.github.grablet.Grablet";
-    static constexpr char kObjectPath[] = "/io/github/grablet/Grablet";
     static constexpr char kInterface[] = "org.freedesktop.Application";
-    static constexpr char kCaptureAction[] = "capture";
 
-    // Takes the bus name on `bus` and calls `capture` for every "capture" action. A second
-    // program in the session queues for the name (registered() is false) and takes it over,
+    // Takes the bus name (the app id) on `bus` and calls `capture` for every "capture" action. A
+    // second program in the session queues for the name (registered() is false) and takes it over,
     // with nameTaken(), once the first has gone; without a bus there is no name at all.
     CaptureCommandService(const QDBusConnection& bus, std::function<void()> capture,
                           QObject* parent = nullptr);

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <utility>
 
+#include "core/AppId.h"
+
 namespace grablet {
 
 namespace {
@@ -16,7 +18,7 @@ QDBusMessage RegisterCall() {
         QStringLiteral("org.freedesktop.portal.Desktop"),
         QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
-    call.setArguments({QString::fromLatin1(PortalRegistry::kAppId), QVariantMap()});
+    call.setArguments({QString::fromLatin1(appid::kAppId), QVariantMap()});
     return call;
 }
 

@@ -8,7 +8,8 @@ class QObject;
 
 namespace grablet {
 
-// Tells the desktop portal which application a connection belongs to. A program started from
+// Tells the desktop portal which application a connection belongs to (appid::kAppId, the
+// desktop file's name and the program's bus name). A program started from
 // a terminal or an autostart entry has no app id of its own, and newer portals (1.21+) refuse
 // it a shortcuts session; GNOME's Settings discards its binding request. Portals from 1.19.3
 // on take the id through org.freedesktop.host.portal.Registry, but only as the first portal
@@ -16,9 +17,6 @@ namespace grablet {
 // Older portals (Debian 12's 1.16) lack the interface: the program goes on without an id.
 class PortalRegistry {
 public:
-    // Matches the desktop file and the program's bus name.
-    static constexpr char kAppId[] = "io.github.grablet.Grablet";
-
     enum class Outcome {
         Registered,
         // The portal predates the registry (or there is no portal): nothing to do.

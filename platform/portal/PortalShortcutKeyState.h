@@ -5,46 +5,36 @@
 #include <QString>
 #include <memory>
 
-#include "core/KeyState.h"
-#include "core/LatchedKey.h"
+#include "core/PrintInput.h"
 #include "platform/portal/ShortcutSession.h"
 
 namespace grablet {
 
 // The Print key in a Wayland session, where no program sees other programs' keys: the
 // desktop's GlobalShortcuts portal (through ShortcutSession) reports a shortcut "capture"
-// (Print preferred) pressed and released. Presses handed over by `grablet --capture` arrive
-// through pressOnce(). Both feed one latch, and an eventfd becomes readable on every change,
-// so an idle program sleeps.
+// (Print preferred) pressed and released, and this tells the PrintInput.
 //
 // The portal session starts with bindPrint() and lives as long as this object, bound again
-// whenever the desktop loses it: arm() and disarm() only decide whether presses count. A
-// second program in the session binds only once the first has gone: a session of its own
-// would be one more binding dialog on some desktops, for a key it must not take. A desktop without
-// the portal (sway) or one that could not bind Print leaves pressOnce() as the only way in;
+// whenever the desktop loses it: the PrintInput's arm() and disarm() only decide whether
+// presses count. A second program in the session binds only once the first has gone: a
+// session of its own would be one more binding dialog on some desktops, for a key it must
+// not take. A desktop without the portal (sway) or one that could not bind Print leaves
+// the other sources (`grablet --capture`, the compositor's binding) as the only way in;
 // printBinding() says which.
-class PortalShortcutKeyState final : public QObject, public KeyState {
+class PortalShortcutKeyState final : public QObject {
     Q_OBJECT
 public:
     // Binds on `bus` once bindPrint() is called. `desktop`: the session's
     // XDG_CURRENT_DESKTOP.
-    PortalShortcutKeyState(const QDBusConnection& bus, QString desktop, QObject* parent = nullptr);
+    PortalShortcutKeyState(PrintInput& input, const QDBusConnection& bus, QString desktop,
+                           QObject* parent = nullptr);
     ~PortalShortcutKeyState() override;
     PortalShortcutKeyState(const PortalShortcutKeyState&) = delete;
     PortalShortcutKeyState& operator=(const PortalShortcutKeyState&) = delete;
 
-    void arm() override;
-    void disarm() override;
-    [[nodiscard]] bool printDown() override;
-    [[nodiscard]] bool releasedAtLastRead() const override { return latch_.releasedAtLastRead(); }
-    [[nodiscard]] KeySource source() const override;
-    [[nodiscard]] int eventFd() const override;
-
     // Opens the desktop's shortcut session for Print (once; later calls do nothing). The
     // outcome arrives as printBinding().
     void bindPrint();
-    // One press and release from outside (the `--capture` command).
-    void pressOnce();
 
 signals:
     // When the outcome is first known and whenever it changes (a session lost and not
@@ -52,12 +42,7 @@ signals:
     void printBinding(bool bound, const QString& reason);
 
 private:
-    void change(bool (LatchedKey::*keyEvent)());
-    void drainEventFd();
-
-    LatchedKey latch_;
-    int eventFd_ = -1;
-    bool armed_ = false;
+    PrintInput& input_;
     QDBusConnection bus_;
     QString desktop_;
     std::unique_ptr<ShortcutSession> session_;

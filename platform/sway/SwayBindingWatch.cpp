@@ -80,7 +80,8 @@ SwayBindingWatch::SwayBindingWatch(const std::string& socketPath, QObject* paren
         return;
     }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SwayBindingWatch::readPending);
+    connect(notifier_, &QSocketNotifier::activated, this,
+            qOverload<>(&SwayBindingWatch::readPending));
 }
 
 SwayBindingWatch::~SwayBindingWatch() {

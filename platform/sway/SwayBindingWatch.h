@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PressSource.h"
+
 class QSocketNotifier;
 
 namespace grablet {
@@ -13,8 +15,9 @@ namespace grablet {
 // that starts `grablet --capture`. sway says so the moment it handles the key, before the
 // process it starts has even begun: hearing it here takes the process start and the bus
 // round trip out of Print → file. The call from that process still comes and is paired
-// away (PressPairing); without sway, or when this stops, that call alone carries Print.
-class SwayBindingWatch : public QObject {
+// away (PrintInput); without sway, or when this stops, that call alone carries Print.
+// The PrintInput asks it to read what waits before it counts a call.
+class SwayBindingWatch : public QObject, public PressSource {
     Q_OBJECT
 public:
     // Connects and subscribes at once; nothing waits for sway's answer. The socket must be
@@ -30,6 +33,14 @@ public:
     void readPending();
     // Why not watching (any more): empty while watching.
     [[nodiscard]] const std::string& whyNot() const { return whyNot_; }
+
+    // Sway runs its bindings whether capture is on or not; the PrintInput decides what
+    // counts. What is read reaches it through captureBindingRan().
+    void arm(PrintInput& /*input*/) override {}
+    void disarm(PrintInput& /*input*/) override {}
+    void readPending(PrintInput& /*input*/) override { readPending(); }
+    // Never polled: sway's word, when it comes, wakes the program by itself.
+    [[nodiscard]] KeySource mode() const override { return KeySource::Events; }
 
 signals:
     void captureBindingRan();

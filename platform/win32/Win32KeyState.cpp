@@ -34,8 +34,8 @@ bool Win32KeyState::registerKeyboard(bool on) {
     return RegisterRawInputDevices(&device, 1, sizeof(device)) != FALSE;
 }
 
-void Win32KeyState::arm() {
-    key_.forgetPresses();
+void Win32KeyState::arm(PrintInput& input) {
+    input_ = &input;
     if (source_ != KeySource::Events && window_ != nullptr) {
         // Input still queued from before says nothing about now; dispatched while not
         // following the key, so that the default procedure frees it and nothing is applied.
@@ -50,46 +50,47 @@ void Win32KeyState::arm() {
     // clears "went down since the last call", which tells of a press from before arming.
     const bool heldNow =
         (static_cast<unsigned short>(GetAsyncKeyState(VK_SNAPSHOT)) & 0x8000U) != 0;
-    if (source_ == KeySource::Events && heldNow) key_.press();
+    if (source_ == KeySource::Events && heldNow) report(true);
 }
 
-void Win32KeyState::disarm() {
+void Win32KeyState::disarm(PrintInput& input) {
+    input_ = &input;
     if (source_ == KeySource::Events) registerKeyboard(false);
     source_ = KeySource::Lost;
-    key_.release();
-    key_.forgetPresses();
+    report(false);
 }
 
-bool Win32KeyState::printDown() {
+void Win32KeyState::readPending(PrintInput& input) {
+    input_ = &input;
     switch (source_) {
         case KeySource::Events: {
             // Breaks and makes queued behind a long tick (the pause) count before the reading.
-            reading_ = true;
             MSG message;
             while (PeekMessageW(&message, window_, WM_INPUT, WM_INPUT, PM_REMOVE))
                 DispatchMessageW(&message);
-            reading_ = false;
-            return key_.read();
+            break;
         }
         case KeySource::Polling:
-            return IsDown(GetAsyncKeyState(VK_SNAPSHOT));
+            report(IsDown(GetAsyncKeyState(VK_SNAPSHOT)));
+            break;
         case KeySource::Lost:
-            return false;
+            break;
     }
-    return false;
+}
+
+void Win32KeyState::report(bool down) {
+    if (down == down_ || input_ == nullptr) return;
+    down_ = down;
+    if (down) {
+        input_->press();
+    } else {
+        input_->release();
+    }
 }
 
 void Win32KeyState::apply(const RAWKEYBOARD& keyboard) {
     if (keyboard.VKey != VK_SNAPSHOT) return;
-    const bool wasDown = key_.isDown();
-    if ((keyboard.Flags & RI_KEY_BREAK) != 0) {
-        key_.release();
-    } else {
-        key_.press();
-    }
-    // The key's typematic repeats change nothing.
-    if (wasDown == key_.isDown()) return;
-    if (!reading_ && onEvent_) onEvent_();
+    report((keyboard.Flags & RI_KEY_BREAK) == 0);
 }
 
 LRESULT Win32KeyState::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -51,25 +51,29 @@ void XInputKeyState::disconnect() {
     xinputOpcode_ = 0;
 }
 
-void XInputKeyState::arm() {
+void XInputKeyState::arm(PrintInput& input) {
     armed_ = true;
     pressedSinceRead_ = false;
     if (connection_.hasError()) {
         disconnect();
         if (!connect()) {
             source_ = KeySource::Lost;
+            down_.reset();
+            report(input);
             return;
         }
     }
     setUp(preferred_);
+    report(input);
 }
 
-void XInputKeyState::disarm() {
+void XInputKeyState::disarm(PrintInput& input) {
     armed_ = false;
     if (source_ == KeySource::Events && connection_.get() != nullptr) selectRawKeys(false);
     source_ = KeySource::Lost;
     down_.reset();
     pressedSinceRead_ = false;
+    report(input);
 }
 
 void XInputKeyState::setUp(KeySource wanted) {
@@ -171,8 +175,8 @@ void XInputKeyState::apply(const xcb_generic_event_t& event) {
     }
 }
 
-bool XInputKeyState::printDown() {
-    if (!armed_ || source_ == KeySource::Lost) return false;
+void XInputKeyState::readPending(PrintInput& input) {
+    if (!armed_ || source_ == KeySource::Lost) return;
     if (source_ == KeySource::Events) {
         drainEvents(false, 0);
         if (mappingChanged_) {
@@ -188,9 +192,16 @@ bool XInputKeyState::printDown() {
         drainEvents(false, 0);
         if (mappingChanged_) setUp(KeySource::Polling);
     }
-    const bool down = anyPrintDown() || pressedSinceRead_;
+    report(input);
+}
+
+void XInputKeyState::report(PrintInput& input) {
+    // A press and its release between two readings still count as one press.
+    const bool down = down_.any();
+    if (pressedSinceRead_ || (down && !reportedDown_)) input.press();
+    if (!down && (reportedDown_ || pressedSinceRead_)) input.release();
+    reportedDown_ = down;
     pressedSinceRead_ = false;
-    return down;
 }
 
 void XInputKeyState::recover() {
@@ -204,9 +215,7 @@ void XInputKeyState::recover() {
     }
 }
 
-bool XInputKeyState::anyPrintDown() const { return down_.any(); }
-
-int XInputKeyState::eventFd() const {
+int XInputKeyState::fd() const {
     if (source_ != KeySource::Events || connection_.get() == nullptr) return -1;
     return xcb_get_file_descriptor(connection_.get());
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/KeyState.h"
+#include "core/PressSource.h"
+#include "core/PrintInput.h"
+#include "core/WakeUp.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace grablet {
@@ -15,8 +17,10 @@ namespace grablet {
 // The Print key on an X server, kept from XInput 2 raw key events on a connection of its
 // own. Raw events (with XI 2.1 or later declared) reach us also while another client holds a
 // passive grab on Print or an active keyboard grab, and they let an idle program sleep.
-// Without usable XInput 2 the key map is polled instead.
-class XInputKeyState final : public KeyState {
+// Without usable XInput 2 the key map is polled instead. It tells a PrintInput, which asks it
+// at every reading; the connection's own descriptor is that input's wake-up, since the
+// server's events make it readable by themselves.
+class XInputKeyState final : public PressSource, public WakeUp {
 public:
     // Connects to `displayName` (empty: $DISPLAY). Throws GrabletError if that fails.
     // `preferred` = Polling skips the event stream (used where events cannot be trusted).
@@ -26,11 +30,15 @@ public:
     XInputKeyState(const XInputKeyState&) = delete;
     XInputKeyState& operator=(const XInputKeyState&) = delete;
 
-    void arm() override;
-    void disarm() override;
-    [[nodiscard]] bool printDown() override;
-    [[nodiscard]] KeySource source() const override { return source_; }
-    [[nodiscard]] int eventFd() const override;
+    void arm(PrintInput& input) override;
+    void disarm(PrintInput& input) override;
+    void readPending(PrintInput& input) override;
+    [[nodiscard]] KeySource mode() const override { return source_; }
+
+    // The server rings, and reading its events clears.
+    void ring() override {}
+    void clear() override {}
+    [[nodiscard]] int fd() const override;
 
 private:
     bool connect();
@@ -45,7 +53,8 @@ private:
     void apply(const xcb_generic_event_t& event);
     // The connection broke while armed: a fresh one that polls, or Lost.
     void recover();
-    [[nodiscard]] bool anyPrintDown() const;
+    // Tells `input` what changed since the last time.
+    void report(PrintInput& input);
 
     std::string displayName_;
     KeySource preferred_;
@@ -55,6 +64,8 @@ private:
     std::vector<std::uint8_t> printCodes_;
     std::bitset<256> down_;
     bool pressedSinceRead_ = false;
+    // What `input` was last told.
+    bool reportedDown_ = false;
     bool mappingChanged_ = false;
     bool armed_ = false;
     KeySource source_ = KeySource::Lost;

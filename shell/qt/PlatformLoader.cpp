@@ -10,11 +10,13 @@
 #include "core/FallbackScreenSource.h"
 #include "core/GrabletError.h"
 #include "core/SessionChoice.h"
+#include "core/Texts.h"
 #include "platform/dbus/CaptureCommandService.h"
 #include "platform/dbus/DesktopNotifier.h"
 #include "platform/kwin/KWinScreenSource.h"
 #include "platform/portal/PortalScreenSource.h"
 #include "platform/portal/PortalShortcutKeyState.h"
+#include "platform/posix/EventFdWakeUp.h"
 #include "platform/qt/QtOutputLayoutSource.h"
 #include "platform/sway/SwayBindingWatch.h"
 #include "platform/wayland/WlrScreencopySource.h"
@@ -79,8 +81,7 @@ PlatformLoader::PlatformLoader(QApplication& app, SessionFacts facts) {
     }
 
     if (route_.key == KeyRoute::X11) {
-        key_ = std::make_unique<XInputKeyState>();
-        gate_ = std::make_unique<GatedKeyState>(*key_, true);
+        loadXKey();
     } else {
         loadPortalKey();
     }
@@ -127,40 +128,44 @@ PlatformLoader::PlatformLoader(QApplication& app, SessionFacts facts) {
 
 PlatformLoader::~PlatformLoader() = default;
 
+void PlatformLoader::loadXKey() {
+    // The X server's own descriptor wakes the reader: its key events make it readable.
+    xKey_ = std::make_unique<XInputKeyState>();
+    input_ = std::make_unique<PrintInput>(*xKey_);
+    input_->addSource(*xKey_);
+}
+
 void PlatformLoader::loadPortalKey() {
     // The display server shows this program no other program's keys: the desktop's
     // shortcuts portal does, and `grablet --capture` stands in for Print where none binds it.
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    auto portalKey = std::make_unique<PortalShortcutKeyState>(
-        bus, QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")));
+    wakeUp_ = std::make_unique<EventFdWakeUp>();
+    input_ = std::make_unique<PrintInput>(*wakeUp_);
     notifier_ = std::make_unique<DesktopNotifier>(bus);
-    connect(portalKey.get(), &PortalShortcutKeyState::printBinding, this,
+    portalKey_ = std::make_unique<PortalShortcutKeyState>(
+        *input_, bus, QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")));
+    connect(portalKey_.get(), &PortalShortcutKeyState::printBinding, this,
             &PlatformLoader::reportPrintBinding);
-    PortalShortcutKeyState* keyState = portalKey.get();
-    const std::function<void()> press = [keyState] { keyState->pressOnce(); };
-    commands_ = std::make_unique<CaptureCommandService>(bus, [this, press] {
-        if (swayBindings_) swayBindings_->readPending();
-        if (pairing_.commandCame(std::chrono::steady_clock::now())) press();
-    });
-    watchSwayBindings(press);
-    key_ = std::move(portalKey);
+    commands_ = std::make_unique<CaptureCommandService>(
+        bus, [this] { input_->commandCame(std::chrono::steady_clock::now()); });
+    watchSwayBindings();
     // The first program of the session keeps Print and `grablet --capture`; a second one
     // waits for the name, and takes both over when the first ends.
     const bool second = commands_->onBus() && !commands_->registered();
-    gate_ = std::make_unique<GatedKeyState>(*key_, !second);
+    input_->setOpen(!second);
     if (second) {
         reportSecondInstance();
     } else {
-        keyState->bindPrint();
+        portalKey_->bindPrint();
     }
-    connect(commands_.get(), &CaptureCommandService::nameTaken, this, [this, keyState] {
-        keyState->bindPrint();
-        gate_->setOpen(true);
+    connect(commands_.get(), &CaptureCommandService::nameTaken, this, [this] {
+        portalKey_->bindPrint();
+        input_->setOpen(true);
         std::fputs("grablet: the other Grablet has ended; Print Screen now comes here\n", stderr);
     });
 }
 
-void PlatformLoader::watchSwayBindings(const std::function<void()>& press) {
+void PlatformLoader::watchSwayBindings() {
     const char* socketPath = std::getenv("SWAYSOCK");
     if (!NonEmpty(socketPath)) return;
     swayBindings_ = std::make_unique<SwayBindingWatch>(socketPath);
@@ -170,9 +175,9 @@ void PlatformLoader::watchSwayBindings(const std::function<void()>& press) {
         swayBindings_.reset();
         return;
     }
-    connect(swayBindings_.get(), &SwayBindingWatch::captureBindingRan, this, [this, press] {
-        if (pairing_.bindingRan(std::chrono::steady_clock::now())) press();
-    });
+    input_->addSource(*swayBindings_);
+    connect(swayBindings_.get(), &SwayBindingWatch::captureBindingRan, this,
+            [this] { input_->bindingRan(std::chrono::steady_clock::now()); });
     connect(swayBindings_.get(), &SwayBindingWatch::stopped, this, [](const QString& why) {
         std::fprintf(stderr, "grablet: stopped listening to sway's bindings (%s)\n",
                      why.toLocal8Bit().constData());
@@ -180,14 +185,12 @@ void PlatformLoader::watchSwayBindings(const std::function<void()>& press) {
 }
 
 void PlatformLoader::reportPrintBinding(bool bound, const QString& reason) {
-    if (bound || !gate_->isOpen()) return;
+    if (bound || !input_->isOpen()) return;
     std::fprintf(stderr, "grablet: Print Screen could not be bound (%s)\n",
                  reason.toLocal8Bit().constData());
     // The reason tells the user what to do (on GNOME: free Print in the keyboard settings).
-    notifier_->notify(QStringLiteral("Grablet"),
-                      QStringLiteral("Print Screen could not be bound on this desktop (%1). "
-                                     "Bind a key to: grablet --capture")
-                          .arg(reason));
+    notifier_->notify(QString::fromUtf8(texts::kNotificationTitle),
+                      QString::fromStdString(texts::PrintNotBound(reason.toStdString())));
 }
 
 void PlatformLoader::reportSecondInstance() {
@@ -195,9 +198,8 @@ void PlatformLoader::reportSecondInstance() {
         "grablet: another Grablet runs in this session; Print Screen and grablet "
         "--capture go to it until it ends\n",
         stderr);
-    notifier_->notify(QStringLiteral("Grablet"),
-                      QStringLiteral("Another Grablet is running in this session: Print Screen "
-                                     "and grablet --capture go to it until it ends."));
+    notifier_->notify(QString::fromUtf8(texts::kNotificationTitle),
+                      QString::fromUtf8(texts::kSecondInstance));
 }
 
 }  // namespace grablet

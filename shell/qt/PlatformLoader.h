@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QObject>
-#include <functional>
 #include <memory>
 
-#include "core/GatedKeyState.h"
 #include "core/KeyState.h"
 #include "core/OutputLayoutSource.h"
-#include "core/PressPairing.h"
+#include "core/PrintInput.h"
 #include "core/RouteChoice.h"
 #include "core/ScreenSource.h"
 #include "shell/qt/TrayIcon.h"
@@ -17,8 +15,11 @@ namespace grablet {
 
 class CaptureCommandService;
 class DesktopNotifier;
+class PortalShortcutKeyState;
 class SwayBindingWatch;
 class TrayDock;
+class WakeUp;
+class XInputKeyState;
 
 // Picks, once at start-up, how this session gives the program its screen, its Print key and
 // its tray, and builds those pieces; everything else is the same on every desktop. Says on
@@ -38,23 +39,26 @@ public:
     PlatformLoader(const PlatformLoader&) = delete;
     PlatformLoader& operator=(const PlatformLoader&) = delete;
 
-    [[nodiscard]] KeyState& key() { return *gate_; }
+    [[nodiscard]] KeyState& key() { return *input_; }
     [[nodiscard]] ScreenSource& screen() { return *screen_; }
     [[nodiscard]] TrayIcon& trayIcon() { return *trayIcon_; }
     [[nodiscard]] const RouteChoice& route() const { return route_; }
 
 private:
+    void loadXKey();
     void loadPortalKey();
-    void watchSwayBindings(const std::function<void()>& press);
+    void watchSwayBindings();
     void reportPrintBinding(bool bound, const QString& reason);
     void reportSecondInstance();
 
     RouteChoice route_;
     std::unique_ptr<DesktopNotifier> notifier_;
-    std::unique_ptr<KeyState> key_;
-    std::unique_ptr<GatedKeyState> gate_;
+    // Print: the input the capture switch reads, and the sources that tell it of presses.
+    std::unique_ptr<XInputKeyState> xKey_;
+    std::unique_ptr<WakeUp> wakeUp_;
+    std::unique_ptr<PrintInput> input_;
+    std::unique_ptr<PortalShortcutKeyState> portalKey_;
     std::unique_ptr<CaptureCommandService> commands_;
-    PressPairing pairing_;
     std::unique_ptr<SwayBindingWatch> swayBindings_;
     std::unique_ptr<OutputLayoutSource> outputs_;
     std::unique_ptr<ScreenSource> screen_;

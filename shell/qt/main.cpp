@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/AppId.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
 #include "platform/posix/AtomicFileSink.h"
@@ -54,7 +55,7 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("grablet"));
     // The Wayland app id and the desktop file's name: the desktop matches our windows to the
     // menu entry by it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.grablet.Grablet"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(appid::kAppId));
     // No display name: Qt would append it to every window caption (the folder chooser's
     // included); the windows carry the title "Grablet 1.0" themselves.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

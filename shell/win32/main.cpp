@@ -6,6 +6,7 @@
 
 #include "core/CaptureSwitch.h"
 #include "core/LoadLocaleFormats.h"
+#include "core/PrintInput.h"
 #include "core/ScreenshotSaver.h"
 #include "core/ThreadSleeper.h"
 #include "platform/win32/GdiScreenSource.h"
@@ -27,7 +28,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     Win32Application application(instance);
     try {
-        Win32KeyState key(instance);
+        // Print: raw input tells the input the capture switch reads, and wakes it.
+        Win32KeyState keySource(instance);
+        PrintInput key(keySource);
+        key.addSource(keySource);
         GdiScreenSource screen;
         Win32Clock clock;
         ThreadSleeper sleeper;
@@ -38,7 +42,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             [&saver] { saver.release(); }, sleeper);
         const RegistryPrintKeySetting printKeySetting(WindowsBuild::Running());
         MainWindow mainWindow(instance, application, capture, sink, printKeySetting);
-        key.setEventHandler([&mainWindow] { mainWindow.keyChanged(); });
+        keySource.setEventHandler([&mainWindow] { mainWindow.keyChanged(); });
         ListWindow listWindow(instance, application.window());
         application.setMainWindow(mainWindow.window());
         application.setCommandHandler([&mainWindow](WORD id) { mainWindow.command(id); });
@@ -46,7 +50,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         application.run();
         // The exit sequence: the list window, then the main window with its timer and tray
         // icon.
-        key.setEventHandler({});
+        keySource.setEventHandler({});
         application.setTeardown({});
         application.setCommandHandler({});
         application.setMainWindow(nullptr);

@@ -6,12 +6,12 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ErrorMessageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExceptionPolicyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FallbackScreenSourceTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GatedKeyStateTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JpegEncoderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LatchedKeyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadLocaleFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PortalPictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PressPairingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrintInputTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderDateTimeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RouteChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RunsCaptureCommandTest.cpp

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/GrabletError.h"
+#include "core/PrintInput.h"
 #include "platform/x11/XInputKeyState.h"
 #include "support/XvfbServer.h"
 
@@ -78,6 +79,16 @@ private:
     std::vector<xcb_keycode_t> printCodes_;
 };
 
+// The X key as the program reads it: through a PrintInput that the connection wakes.
+struct XKey {
+    explicit XKey(const std::string& display, KeySource preferred = KeySource::Events)
+        : source(display, preferred) {
+        input.addSource(source);
+    }
+    XInputKeyState source;
+    PrintInput input{source};
+};
+
 class XInputKeyStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,7 +143,8 @@ TEST_F(XInputKeyStateTest, FollowsThePhysicalKeyWhateverOthersGrab) {
         SCOPED_TRACE(c.name);
         other = std::make_unique<OtherClient>(xvfb->display());
         c.grab(*other);
-        XInputKeyState key(xvfb->display());
+        XKey x(xvfb->display());
+        PrintInput& key = x.input;
         key.arm();
         ASSERT_EQ(key.source(), KeySource::Events);
         ASSERT_GE(key.eventFd(), 0);
@@ -148,7 +160,8 @@ TEST_F(XInputKeyStateTest, FollowsThePhysicalKeyWhateverOthersGrab) {
 
 TEST_F(XInputKeyStateTest, EveryKeyCarryingPrintCounts) {
     // The default map puts Print on two keys (107 and 218); a keyboard may send either.
-    XInputKeyState key(xvfb->display());
+    XKey x(xvfb->display());
+    PrintInput& key = x.input;
     key.arm();
     for (const xcb_keycode_t code : other->printCodes()) {
         SCOPED_TRACE(static_cast<int>(code));
@@ -170,7 +183,8 @@ TEST_F(XInputKeyStateTest, EveryKeyCarryingPrintCounts) {
 
 TEST_F(XInputKeyStateTest, KeyAlreadyHeldWhenArmedIsDown) {
     press(true);
-    XInputKeyState key(xvfb->display());
+    XKey x(xvfb->display());
+    PrintInput& key = x.input;
     key.arm();
     EXPECT_TRUE(key.printDown());
     press(false);
@@ -178,7 +192,8 @@ TEST_F(XInputKeyStateTest, KeyAlreadyHeldWhenArmedIsDown) {
 }
 
 TEST_F(XInputKeyStateTest, TapBetweenTwoReadsIsSeenOnce) {
-    XInputKeyState key(xvfb->display());
+    XKey x(xvfb->display());
+    PrintInput& key = x.input;
     key.arm();
     xdotool("key Print");
     EXPECT_TRUE(reaches(key, true));
@@ -186,7 +201,8 @@ TEST_F(XInputKeyStateTest, TapBetweenTwoReadsIsSeenOnce) {
 }
 
 TEST_F(XInputKeyStateTest, DisarmedReceivesNothing) {
-    XInputKeyState key(xvfb->display());
+    XKey x(xvfb->display());
+    PrintInput& key = x.input;
     key.arm();
     const int fd = key.eventFd();
     ASSERT_GE(fd, 0);
@@ -208,7 +224,8 @@ TEST_F(XInputKeyStateTest, DisarmedReceivesNothing) {
 
 TEST_F(XInputKeyStateTest, PollingFollowsTheKeyToo) {
     other->grabPrintPassively();
-    XInputKeyState key(xvfb->display(), KeySource::Polling);
+    XKey x(xvfb->display(), KeySource::Polling);
+    PrintInput& key = x.input;
     key.arm();
     EXPECT_EQ(key.source(), KeySource::Polling);
     EXPECT_EQ(key.eventFd(), -1);
@@ -220,7 +237,8 @@ TEST_F(XInputKeyStateTest, PollingFollowsTheKeyToo) {
 }
 
 TEST_F(XInputKeyStateTest, ServerGoneMeansLostNotSpinning) {
-    XInputKeyState key(xvfb->display());
+    XKey x(xvfb->display());
+    PrintInput& key = x.input;
     key.arm();
     other.reset();
     xvfb.reset();

@@ -15,6 +15,7 @@
 #include "core/ClockReading.h"
 #include "core/FileCreateError.h"
 #include "core/LoadLocaleFormats.h"
+#include "core/PrintInput.h"
 #include "core/ScreenshotFileWriter.h"
 #include "core/ScreenshotName.h"
 #include "core/TemporaryFileName.h"
@@ -433,8 +434,9 @@ void SendPrint(bool down) {
 // Raw Input delivers what SendInput injects, through the message queue like real keys.
 class Win32KeyStateTest : public ::testing::Test {
 protected:
-    Win32KeyStateTest() : key(GetModuleHandleW(nullptr)) {
-        key.setEventHandler([this] { ++events; });
+    Win32KeyStateTest() : source(GetModuleHandleW(nullptr)) {
+        key.addSource(source);
+        source.setEventHandler([this] { ++events; });
     }
     // Sends the keys, then waits (bounded by tries) until the key state has seen them all.
     void Send(const std::vector<bool>& presses) {
@@ -446,7 +448,9 @@ protected:
             Sleep(5);
         }
     }
-    Win32KeyState key;
+    // The key as the program reads it: through a PrintInput that the source also wakes.
+    Win32KeyState source;
+    PrintInput key{source};
     int events = 0;
 };
 

@@ -3,17 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AppId.h"
 #include "shell/qt/launcher/GuiModule.h"
 #include "shell/qt/launcher/SessionBusConnection.h"
 
 namespace {
 
-// The running program's door, as platform/dbus/CaptureCommandService.h declares it. That
-// header is Qt's, which this executable must not load; the bus tests run this executable
-// against that service, so the two cannot drift apart unnoticed.
-constexpr char kBusName[] = "io.github.grablet.Grablet";
-constexpr char kObjectPath[] = "/io/github/grablet/Grablet";
-constexpr char kCaptureAction[] = "capture";
 // A program that is there answers at once; one that hangs must not hang the key binding.
 constexpr int kCallTimeoutMs = 5000;
 
@@ -28,7 +23,9 @@ bool CaptureCommandGiven(int argc, char** argv) {
 // global Print to a program.
 int SendCapture() {
     grablet::SessionBusConnection bus;
-    if (bus.ActivateAction(kBusName, kObjectPath, kCaptureAction, kCallTimeoutMs)) return 0;
+    if (bus.ActivateAction(grablet::appid::kAppId, grablet::appid::kObjectPath,
+                           grablet::appid::kCaptureAction, kCallTimeoutMs))
+        return 0;
     std::fputs("grablet: no running Grablet to take the capture\n", stderr);
     return 1;
 }

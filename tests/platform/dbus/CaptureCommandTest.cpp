@@ -10,13 +10,15 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "BusWait.h"
 #include "PrivateBus.h"
+#include "core/PrintInput.h"
 #include "platform/dbus/CaptureCommandService.h"
-#include "platform/portal/PortalShortcutKeyState.h"
+#include "platform/posix/EventFdWakeUp.h"
 
 namespace grablet {
 namespace {
@@ -47,14 +49,12 @@ public:
     RunningProgram(const std::string& busAddress, const QString& name)
         : name_(name),
           bus_(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name)),
-          key_(std::make_unique<PortalShortcutKeyState>(QDBusConnection(QString()), QString())),
           service_(std::make_unique<CaptureCommandService>(bus_, [this] {
               ++captures_;
-              key_->pressOnce();
+              key_.commandCame(std::chrono::steady_clock::now());
           })) {}
     ~RunningProgram() {
         service_.reset();
-        key_.reset();
         QDBusConnection::disconnectFromBus(name_);
     }
     RunningProgram(const RunningProgram&) = delete;
@@ -62,13 +62,14 @@ public:
 
     [[nodiscard]] int captures() const { return captures_; }
     [[nodiscard]] bool registered() const { return service_->registered(); }
-    PortalShortcutKeyState& key() { return *key_; }
+    PrintInput& key() { return key_; }
 
 private:
     QString name_;
     QDBusConnection bus_;
     int captures_ = 0;
-    std::unique_ptr<PortalShortcutKeyState> key_;
+    EventFdWakeUp wakeUp_;
+    PrintInput key_{wakeUp_};
     std::unique_ptr<CaptureCommandService> service_;
 };
 

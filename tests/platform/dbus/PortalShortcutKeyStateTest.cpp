@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "SignalProbe.h"
 #include "platform/portal/PortalShortcut.h"
 #include "platform/portal/PortalShortcutKeyState.h"
+#include "platform/posix/EventFdWakeUp.h"
 
 namespace grablet {
 namespace {
@@ -49,7 +51,7 @@ public:
                 std::make_unique<test::FakeKeyDaemon>(address, *desk.printOwner, desk.methods);
         }
         client_ = QDBusConnection::connectToBus(address, QStringLiteral("grablet-under-test"));
-        key_ = std::make_unique<PortalShortcutKeyState>(client_, desk.desktop);
+        key_ = std::make_unique<PortalShortcutKeyState>(input_, client_, desk.desktop);
         QObject::connect(key_.get(), &PortalShortcutKeyState::printBinding,
                          [this](bool bound, const QString& reason) {
                              ++bindings_;
@@ -82,7 +84,9 @@ public:
     [[nodiscard]] int bindings() const { return bindings_; }
     [[nodiscard]] const QString& reason() const { return reason_; }
 
-    PortalShortcutKeyState& key() { return *key_; }
+    // The Print key as the program reads it, and the portal's source of it.
+    PrintInput& key() { return input_; }
+    PortalShortcutKeyState& shortcut() { return *key_; }
     test::FakeShortcutsPortal& portal() { return *portal_; }
     test::FakeKeyDaemon* daemon() { return daemon_.get(); }
     [[nodiscard]] QString address() const { return QString::fromStdString(bus_.address()); }
@@ -141,6 +145,8 @@ private:
     std::unique_ptr<test::FakeShortcutsPortal> portal_;
     std::unique_ptr<test::FakeKeyDaemon> daemon_;
     QDBusConnection client_{QString()};
+    EventFdWakeUp wakeUp_;
+    PrintInput input_{wakeUp_};
     std::unique_ptr<PortalShortcutKeyState> key_;
     std::unique_ptr<test::SignalProbe> probe_;
     std::unique_ptr<test::SignalProbe> anyProbe_;
@@ -257,9 +263,9 @@ TEST(PortalShortcutKeyStateTest, OpensNoSessionUntilAskedToBind) {
     EXPECT_TRUE(session.portal().calls().isEmpty())
         << session.portal().calls().join(' ').toStdString();
     EXPECT_EQ(session.bindings(), 0);
-    session.key().bindPrint();
+    session.shortcut().bindPrint();
     ASSERT_EQ(session.binding(), std::optional<bool>(true));
-    session.key().bindPrint();
+    session.shortcut().bindPrint();
     EXPECT_EQ(session.portal().calls().count(QStringLiteral("CreateSession")), 1);
 }
 
@@ -278,7 +284,7 @@ class PortalKeyTest : public testing::TestWithParam<KeyCase> {};
 TEST_P(PortalKeyTest, FollowsThePortalAndTheCommand) {
     KeyStateRig session(ListedAtCreation("Print"), std::nullopt);
     ASSERT_EQ(session.binding(), std::optional<bool>(true));
-    PortalShortcutKeyState& key = session.key();
+    PrintInput& key = session.key();
     std::string trace;
     for (const char step : GetParam().steps) {
         switch (step) {
@@ -301,7 +307,7 @@ TEST_P(PortalKeyTest, FollowsThePortalAndTheCommand) {
                 session.send(true, "capture", "/org/freedesktop/portal/desktop/session/1_1/x");
                 break;
             case 'c':
-                key.pressOnce();
+                key.commandCame(std::chrono::steady_clock::now());
                 break;
             case 'r':
                 trace += key.printDown() ? '1' : '0';
@@ -460,7 +466,7 @@ TEST_P(SessionLossTest, ReleasesTheKeyAndBindsAgain) {
     script.registry = true;
     KeyStateRig session(script, std::nullopt);
     ASSERT_EQ(session.binding(), std::optional<bool>(true));
-    PortalShortcutKeyState& key = session.key();
+    PrintInput& key = session.key();
     key.arm();
     session.send(true, "capture");
     EXPECT_TRUE(key.printDown());
