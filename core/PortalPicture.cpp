@@ -35,10 +35,10 @@ int Scaled(long long logical, double factor) {
 
 [[noreturn]] void Mismatch(int pictureWidth, int pictureHeight, long long layoutWidth,
                            long long layoutHeight) {
-    throw ScreenReadError(
-        "Unable to read the screen: the desktop's picture does not match the screen layout (" +
-        std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) + " against " +
-        std::to_string(layoutWidth) + "x" + std::to_string(layoutHeight) + "); press Print again");
+    throw ScreenReadError("the desktop's picture does not match the screen layout (" +
+                          std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) +
+                          " against " + std::to_string(layoutWidth) + "x" +
+                          std::to_string(layoutHeight) + "); press Print again");
 }
 
 }  // namespace

@@ -14,14 +14,6 @@
 
 namespace grablet {
 
-namespace {
-
-[[noreturn]] void Fail(const std::string& reason) {
-    throw ScreenReadError("Unable to read the screen: " + reason);
-}
-
-}  // namespace
-
 KWinScreenSource::KWinScreenSource(OutputLayoutSource& outputs, std::chrono::milliseconds timeout,
                                    const std::string& busAddress)
     : outputs_(outputs),
@@ -54,9 +46,10 @@ FrameView KWinScreenSource::grab() {
     pixels_.clear();
     if (!result_.hasOpen()) request();
     std::optional<KWinResult> outcome = result_.take(timeout_);
-    if (!outcome) Fail("KWin's screenshot helper did not finish; press Print again");
+    if (!outcome)
+        throw ScreenReadError("KWin's screenshot helper did not finish; press Print again");
     if (outcome->refused) throw FallbackScreenSource::Refused(outcome->reason);
-    if (outcome->pixels.empty()) Fail(outcome->reason);
+    if (outcome->pixels.empty()) throw ScreenReadError(outcome->reason);
     pixels_ = std::move(outcome->pixels);
     return {pixels_.data(), outcome->width, outcome->height, outcome->stride};
 }

@@ -27,7 +27,7 @@ class KWinWorker;
 // KWin 5.27 to 6.7 serves this only to a program its desktop file names (an absolute Exec=
 // and X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2). Any other gets
 // NoAuthorized, which grab() throws as FallbackScreenSource::Refused; every other failure
-// is a ScreenReadError("Unable to read the screen: <what happened; what to do>").
+// is a ScreenReadError (what happened; what to do).
 //
 // request() only posts the read to a helper thread with its own D-Bus connection and
 // returns; the pipe is read there too. readyFd() becomes readable when the pixels, a

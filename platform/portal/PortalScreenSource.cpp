@@ -12,14 +12,6 @@
 
 namespace grablet {
 
-namespace {
-
-[[noreturn]] void Fail(const std::string& reason) {
-    throw ScreenReadError("Unable to read the screen: " + reason);
-}
-
-}  // namespace
-
 PortalScreenSource::PortalScreenSource(OutputLayoutSource& outputs,
                                        std::chrono::milliseconds timeout,
                                        const std::string& busAddress)
@@ -47,8 +39,10 @@ FrameView PortalScreenSource::grab() {
     picture_ = QImage();
     if (!result_.hasOpen()) request();
     std::optional<PortalResult> outcome = result_.take(timeout_);
-    if (!outcome) Fail("the desktop did not answer in time (is xdg-desktop-portal running?)");
-    if (outcome->picture.isNull()) Fail(outcome->reason);
+    if (!outcome)
+        throw ScreenReadError(
+            "the desktop did not answer in time (is xdg-desktop-portal running?)");
+    if (outcome->picture.isNull()) throw ScreenReadError(outcome->reason);
 
     const std::vector<OutputGeometry> outputs = outputs_.outputs();
     const PortalPicture cut(outcome->picture.width(), outcome->picture.height(), outputs);

@@ -27,9 +27,9 @@ class PortalWorker;
 // permission dialog). readyFd() becomes readable when the answer, a failure or `timeout`
 // (run on the helper thread, so a silent portal still ends the read) is in; grab() then
 // returns at once. grab() without an open read requests one and blocks until it ends.
-// Each failure throws ScreenReadError("Unable to read the screen: <what happened; what to
-// do>"). Answers are taken only from the portal (PortalRequest); the portal's picture file
-// is read and removed (TakePictureFile), also when it comes late; no other file is touched.
+// Each failure throws ScreenReadError (what happened; what to do). Answers are taken only from the
+// portal (PortalRequest); the portal's picture file is read and removed (TakePictureFile), also
+// when it comes late; no other file is touched.
 //
 // Needs a QCoreApplication. `busAddress` empty: the session bus.
 class PortalScreenSource : public ScreenSource {

@@ -161,12 +161,12 @@ void WlrScreencopySource::wait(const std::function<bool()>& done, const char* wh
         case WaylandConnection::Wait::Done:
             return;
         case WaylandConnection::Wait::TimedOut:
-            throw ScreenReadError("Unable to read the screen: the compositor did not " +
-                                  std::string(what) + " within " + DescribeSeconds(answerTime_));
+            throw ScreenReadError("the compositor did not " + std::string(what) + " within " +
+                                  DescribeSeconds(answerTime_));
         case WaylandConnection::Wait::Lost:
             break;
     }
-    throw ScreenReadError("Unable to read the screen: " + connection_.lostReason());
+    throw ScreenReadError(connection_.lostReason());
 }
 
 WlrScreencopySource::Output& WlrScreencopySource::primary() {
@@ -194,10 +194,9 @@ WlrScreencopySource::Output& WlrScreencopySource::primary() {
     for (auto& o : outputs_) {
         if (o->placed && o->x == 0 && o->y == 0) return *o;
     }
-    throw ScreenReadError(outputs_.empty()
-                              ? "Unable to read the screen: the compositor has no outputs"
-                              : "Unable to read the screen: no output at the desktop's top "
-                                "left corner (0,0)");
+    throw ScreenReadError(outputs_.empty() ? "the compositor has no outputs"
+                                           : "no output at the desktop's top "
+                                             "left corner (0,0)");
 }
 
 void WlrScreencopySource::OnBuffer(void* data, zwlr_screencopy_frame_v1* /*frame*/,
@@ -254,13 +253,12 @@ FrameView WlrScreencopySource::copy(Output& output) {
 
     wait([&capture] { return capture.described || capture.failed; }, "describe the picture");
     if (!capture.failed && !capture.shm) {
-        throw ScreenReadError("Unable to read the screen: the compositor offers " + which +
-                              " in no shared-memory format");
+        throw ScreenReadError("the compositor offers " + which + " in no shared-memory format");
     }
     if (!capture.failed) {
         const ShmPixelConverter converter(capture.format);
         if (!converter.supported()) {
-            throw ScreenReadError("Unable to read the screen: unsupported pixel format 0x" + [&] {
+            throw ScreenReadError("unsupported pixel format 0x" + [&] {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "%08x", capture.format);
                 return std::string(hex);
@@ -277,7 +275,7 @@ FrameView WlrScreencopySource::copy(Output& output) {
         wait([&capture] { return capture.ready || capture.failed; }, "copy the screen");
     }
     if (capture.failed) {
-        throw ScreenReadError("Unable to read the screen: the compositor could not copy " + which);
+        throw ScreenReadError("the compositor could not copy " + which);
     }
 
     const ShmPixelConverter converter(capture.format);

@@ -38,7 +38,7 @@ PrimaryMonitor::PrimaryMonitor(xcb_connection_t* conn, xcb_window_t root)
 ScreenRect PrimaryMonitor::rootRect() const {
     XcbReply<xcb_get_geometry_reply_t> geo(
         xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
-    if (!geo) throw ScreenReadError("Unable to read the screen: the X server did not answer");
+    if (!geo) throw ScreenReadError("the X server did not answer");
     return {0, 0, geo->width, geo->height};
 }
 
