@@ -66,7 +66,7 @@ void FallbackScreenSource::takeFirst(bool requested) {
 
 void FallbackScreenSource::switchOver(const Refused& refusal) {
     current_ = second_.get();
-    if (switched_) switched_(refusal.reason());
+    if (switched_) switched_(refusal.what());
 }
 
 }  // namespace grablet

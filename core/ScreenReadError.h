@@ -11,16 +11,14 @@ namespace grablet {
 // the user can do something about it, what to do.
 class ScreenReadError : public GrabletError {
 public:
-    explicit ScreenReadError(const std::string& reason)
-        : GrabletError(kPrefix + reason), reason_(reason) {}
-
-    // The reason alone, for a line that has its own beginning.
-    [[nodiscard]] const std::string& reason() const { return reason_; }
+    explicit ScreenReadError(const std::string& reason) : GrabletError(kPrefix + reason) {}
 
     static constexpr const char* kPrefix = "Unable to read the screen: ";
 
-private:
-    std::string reason_;
+protected:
+    // For a kind of failure that is handled before the user sees it: the text as it is.
+    struct Verbatim {};
+    ScreenReadError(const std::string& text, Verbatim /*unused*/) : GrabletError(text) {}
 };
 
 }  // namespace grablet

@@ -7,14 +7,15 @@
 #include <QVariantMap>
 #include <utility>
 
+#include "platform/portal/DesktopPortal.h"
+
 namespace grablet {
 
 namespace {
 
 QDBusMessage RegisterCall() {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"),
+        DesktopPortal::Service(), DesktopPortal::Path(),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
     call.setArguments({QString::fromLatin1(PortalRegistry::kAppId), QVariantMap()});
     return call;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "core/ChoosePrimary.h"
 #include "core/DescribeSeconds.h"
 #include "core/GrabletError.h"
 #include "core/ScreenReadError.h"
@@ -100,7 +102,7 @@ void WlrScreencopySource::OnGlobalRemove(void* data, wl_registry* /*registry*/,
 void WlrScreencopySource::addOutput(std::uint32_t global, std::uint32_t version) {
     static const wl_output_listener listener = {
         OnOutputGeometry,
-        [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+        OnOutputMode,
         [](void*, wl_output*) {},
         [](void*, wl_output*, std::int32_t) {},
         OnOutputName,
@@ -118,7 +120,7 @@ void WlrScreencopySource::addOutput(std::uint32_t global, std::uint32_t version)
 void WlrScreencopySource::watchOutput(Output& output) {
     static const zxdg_output_v1_listener listener = {
         OnLogicalPosition,
-        [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+        OnLogicalSize,
         [](void*, zxdg_output_v1*) {},
         OnXdgName,
         [](void*, zxdg_output_v1*, const char*) {},
@@ -136,16 +138,35 @@ void WlrScreencopySource::OnLogicalPosition(void* data, zxdg_output_v1* /*xdg*/,
     o->placed = true;
 }
 
+void WlrScreencopySource::OnLogicalSize(void* data, zxdg_output_v1* /*xdg*/, std::int32_t width,
+                                        std::int32_t height) {
+    auto* o = static_cast<Output*>(data);
+    o->width = width;
+    o->height = height;
+    o->sized = true;
+}
+
+void WlrScreencopySource::OnOutputMode(void* data, wl_output* /*output*/, std::uint32_t flags,
+                                       std::int32_t width, std::int32_t height,
+                                       std::int32_t /*refresh*/) {
+    // Only where xdg-output gives no logical size: enough to tell an output that has one.
+    auto* o = static_cast<Output*>(data);
+    if (o->sized || (flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    o->width = width;
+    o->height = height;
+}
+
 void WlrScreencopySource::OnXdgName(void* data, zxdg_output_v1* /*xdg*/, const char* name) {
     static_cast<Output*>(data)->name = name;
 }
 
 void WlrScreencopySource::OnOutputGeometry(void* data, wl_output* /*output*/, std::int32_t x,
                                            std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
-                                           const char*, const char*, std::int32_t) {
+                                           const char*, const char*, std::int32_t transform) {
+    auto* o = static_cast<Output*>(data);
+    o->transform = transform;
     // Without xdg-output this is the only position there is; wlroots itself says (0,0) here
     // for every output, so xdg-output's word wins once it came.
-    auto* o = static_cast<Output*>(data);
     if (o->xdg != nullptr) return;
     o->x = x;
     o->y = y;
@@ -191,12 +212,16 @@ WlrScreencopySource::Output& WlrScreencopySource::primary() {
             std::all_of(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->placed; });
         if (allPlaced) break;
     }
+    std::vector<OutputGeometry> layout;
+    std::vector<Output*> placed;
     for (auto& o : outputs_) {
-        if (o->placed && o->x == 0 && o->y == 0) return *o;
+        if (!o->placed) continue;
+        layout.push_back({o->x, o->y, o->width, o->height, false, 0, o->name, o->transform});
+        placed.push_back(o.get());
     }
+    if (const std::optional<std::size_t> chosen = ChoosePrimary(layout)) return *placed[*chosen];
     throw ScreenReadError(outputs_.empty() ? "the compositor has no outputs"
-                                           : "no output at the desktop's top "
-                                             "left corner (0,0)");
+                                           : "the compositor has placed none of its outputs");
 }
 
 void WlrScreencopySource::OnBuffer(void* data, zwlr_screencopy_frame_v1* /*frame*/,

@@ -28,8 +28,9 @@ namespace grablet {
 // reads the connection between grabs, so holding the source costs no wake-ups; the events
 // that arrive meanwhile (outputs plugged or moved) are taken in at the next grab.
 //
-// The primary output is the one at the desktop's top left corner (0,0), by xdg-output's
-// logical position.
+// The primary output is ChoosePrimary's of the outputs as xdg-output lays them out. wlroots
+// marks no output primary, so it is the one at the desktop's top left corner (0,0), else
+// the first.
 class WlrScreencopySource : public ScreenSource {
 public:
     // How long a grab waits for the compositor before it gives up.
@@ -56,6 +57,11 @@ private:
         zxdg_output_v1* xdg = nullptr;
         int x = 0;
         int y = 0;
+        // Logical size by xdg-output, else the current mode's pixels.
+        int width = 0;
+        int height = 0;
+        bool sized = false;
+        int transform = 0;
         bool placed = false;
         std::string name;
     };
@@ -76,10 +82,14 @@ private:
                          const char* interface, std::uint32_t version);
     static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     static void OnLogicalPosition(void* data, zxdg_output_v1* xdg, std::int32_t x, std::int32_t y);
+    static void OnLogicalSize(void* data, zxdg_output_v1* xdg, std::int32_t width,
+                              std::int32_t height);
     static void OnXdgName(void* data, zxdg_output_v1* xdg, const char* name);
     static void OnOutputGeometry(void* data, wl_output* output, std::int32_t x, std::int32_t y,
                                  std::int32_t, std::int32_t, std::int32_t, const char*, const char*,
-                                 std::int32_t);
+                                 std::int32_t transform);
+    static void OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+                             std::int32_t height, std::int32_t refresh);
     static void OnOutputName(void* data, wl_output* output, const char* name);
     static void OnBuffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format,
                          std::uint32_t width, std::uint32_t height, std::uint32_t stride);

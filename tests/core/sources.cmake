@@ -2,6 +2,7 @@
 # under Wine).
 set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CaptureSwitchTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChoosePrimaryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescribeSecondsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ErrorMessageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExceptionPolicyTest.cpp
@@ -9,6 +10,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GatedKeyStateTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JpegEncoderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LatchedKeyTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListsDesktopTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadLocaleFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PortalPictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PressPairingTest.cpp
