@@ -17,7 +17,7 @@ struct OutputGeometry {
     // knows no per-monitor scale).
     double scale = 0;
     // The desktop's name for it (DP-1, HDMI-A-1), where it tells one.
-    std::string name;
+    std::string name{};
     // How the monitor is turned, as Wayland numbers it (0 upright, 1 to 3 a quarter turn
     // each, 4 to 7 the same mirrored); the rectangle is already the turned one.
     int transform = 0;

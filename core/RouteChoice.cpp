@@ -1,14 +1,13 @@
 #include "core/RouteChoice.h"
 
-#include <array>
-
 namespace grablet {
 
 namespace {
 
 bool Wayland(const SessionFacts& f) { return f.waylandSession || f.xDisplayIsXWayland; }
 
-const std::array<ScreenRouteRow, 4> kRoutes{{
+// In the order the routes are asked.
+const ScreenRouteRow kRoutes[] = {
     {ScreenRoute::X11, [](const SessionFacts& f) { return !Wayland(f) && f.xDisplay; },
      "grablet: screen copy from the X server"},
     {ScreenRoute::DirectCopy, [](const SessionFacts& f) { return Wayland(f) && f.waylandDisplay; },
@@ -23,7 +22,7 @@ const std::array<ScreenRouteRow, 4> kRoutes{{
          return Wayland(f) && (f.xDisplay || f.waylandDisplay) && f.sessionBus;
      },
      "grablet: screen copy through the desktop's screenshot portal"},
-}};
+};
 
 // Why no route is worth asking in this session.
 const char* NoRoute(const SessionFacts& facts) {
