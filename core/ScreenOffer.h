@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GrabletError.h"
 #include "core/OutputLayoutSource.h"
 #include "core/ScreenSource.h"
 
@@ -16,7 +17,20 @@ struct ScreenOffer {
     std::unique_ptr<OutputLayoutSource> outputs;
     std::unique_ptr<ScreenSource> source;
     // Why there is no source.
-    std::string whyNot;
+    std::string whyNot{};
 };
+
+// The offer `make` builds, or, where making it throws GrabletError (no display to connect
+// to, a compositor without the protocol), that error's text as the reason.
+template <typename Make>
+ScreenOffer OfferOrWhyNot(Make make) {
+    try {
+        return make();
+    } catch (const GrabletError& e) {
+        ScreenOffer refused;
+        refused.whyNot = e.what();
+        return refused;
+    }
+}
 
 }  // namespace grablet

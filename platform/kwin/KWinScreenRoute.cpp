@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/FallbackScreenSource.h"
-#include "core/GrabletError.h"
 #include "platform/kwin/KWinScreenSource.h"
 #include "platform/portal/PortalScreenRoute.h"
 #include "platform/portal/PortalScreenSource.h"
@@ -14,24 +13,21 @@
 namespace grablet {
 
 ScreenOffer KWinScreenRoute::Offer(const SessionFacts& /*facts*/) {
-    ScreenOffer offer;
-    try {
+    return OfferOrWhyNot([] {
+        ScreenOffer offer;
         // KWin names its screens by the rectangles XWayland's RandR monitors give.
         offer.outputs = std::make_unique<RandrOutputLayout>();
-    } catch (const GrabletError& e) {
-        offer.whyNot = e.what();
+        // KWin serves only an installed program (its desktop file names it); a build-tree
+        // binary is refused and goes on through the portal.
+        offer.source = std::make_unique<FallbackScreenSource>(
+            std::make_unique<KWinScreenSource>(*offer.outputs, kTimeout),
+            std::make_unique<PortalScreenSource>(*offer.outputs, PortalScreenRoute::kTimeout),
+            [](const std::string& reason) {
+                std::fprintf(stderr, "grablet: %s; using the desktop's screenshot portal\n",
+                             reason.c_str());
+            });
         return offer;
-    }
-    // KWin serves only an installed program (its desktop file names it); a build-tree
-    // binary is refused and goes on through the portal.
-    offer.source = std::make_unique<FallbackScreenSource>(
-        std::make_unique<KWinScreenSource>(*offer.outputs, kTimeout),
-        std::make_unique<PortalScreenSource>(*offer.outputs, PortalScreenRoute::kTimeout),
-        [](const std::string& reason) {
-            std::fprintf(stderr, "grablet: %s; using the desktop's screenshot portal\n",
-                         reason.c_str());
-        });
-    return offer;
+    });
 }
 
 }  // namespace grablet

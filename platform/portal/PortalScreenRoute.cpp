@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "core/GrabletError.h"
 #include "platform/portal/PortalScreenSource.h"
 #include "platform/qt/QtOutputLayoutSource.h"
 #include "platform/x11/RandrOutputLayout.h"
@@ -11,8 +10,8 @@
 namespace grablet {
 
 ScreenOffer PortalScreenRoute::Offer(const SessionFacts& facts) {
-    ScreenOffer offer;
-    try {
+    return OfferOrWhyNot([&facts] {
+        ScreenOffer offer;
         if (facts.xDisplay) {
             offer.outputs = std::make_unique<RandrOutputLayout>();
         } else if (const auto* app =
@@ -22,12 +21,9 @@ ScreenOffer PortalScreenRoute::Offer(const SessionFacts& facts) {
             offer.whyNot = "no Qt GUI application to tell the screens";
             return offer;
         }
-    } catch (const GrabletError& e) {
-        offer.whyNot = e.what();
+        offer.source = std::make_unique<PortalScreenSource>(*offer.outputs, kTimeout);
         return offer;
-    }
-    offer.source = std::make_unique<PortalScreenSource>(*offer.outputs, kTimeout);
-    return offer;
+    });
 }
 
 }  // namespace grablet

@@ -133,16 +133,16 @@ void WlrScreencopySource::watchOutput(Output& output) {
 void WlrScreencopySource::OnLogicalPosition(void* data, zxdg_output_v1* /*xdg*/, std::int32_t x,
                                             std::int32_t y) {
     auto* o = static_cast<Output*>(data);
-    o->x = x;
-    o->y = y;
+    o->geometry.x = x;
+    o->geometry.y = y;
     o->placed = true;
 }
 
 void WlrScreencopySource::OnLogicalSize(void* data, zxdg_output_v1* /*xdg*/, std::int32_t width,
                                         std::int32_t height) {
     auto* o = static_cast<Output*>(data);
-    o->width = width;
-    o->height = height;
+    o->geometry.width = width;
+    o->geometry.height = height;
     o->sized = true;
 }
 
@@ -152,29 +152,29 @@ void WlrScreencopySource::OnOutputMode(void* data, wl_output* /*output*/, std::u
     // Only where xdg-output gives no logical size: enough to tell an output that has one.
     auto* o = static_cast<Output*>(data);
     if (o->sized || (flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
-    o->width = width;
-    o->height = height;
+    o->geometry.width = width;
+    o->geometry.height = height;
 }
 
 void WlrScreencopySource::OnXdgName(void* data, zxdg_output_v1* /*xdg*/, const char* name) {
-    static_cast<Output*>(data)->name = name;
+    static_cast<Output*>(data)->geometry.name = name;
 }
 
 void WlrScreencopySource::OnOutputGeometry(void* data, wl_output* /*output*/, std::int32_t x,
                                            std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
                                            const char*, const char*, std::int32_t transform) {
     auto* o = static_cast<Output*>(data);
-    o->transform = transform;
+    o->geometry.transform = transform;
     // Without xdg-output this is the only position there is; wlroots itself says (0,0) here
     // for every output, so xdg-output's word wins once it came.
     if (o->xdg != nullptr) return;
-    o->x = x;
-    o->y = y;
+    o->geometry.x = x;
+    o->geometry.y = y;
     o->placed = true;
 }
 
 void WlrScreencopySource::OnOutputName(void* data, wl_output* /*output*/, const char* name) {
-    static_cast<Output*>(data)->name = name;
+    static_cast<Output*>(data)->geometry.name = name;
 }
 
 void WlrScreencopySource::wait(const std::function<bool()>& done, const char* what) {
@@ -216,7 +216,7 @@ WlrScreencopySource::Output& WlrScreencopySource::primary() {
     std::vector<Output*> placed;
     for (auto& o : outputs_) {
         if (!o->placed) continue;
-        layout.push_back({o->x, o->y, o->width, o->height, false, 0, o->name, o->transform});
+        layout.push_back(o->geometry);
         placed.push_back(o.get());
     }
     if (const std::optional<std::size_t> chosen = ChoosePrimary(layout)) return *placed[*chosen];
@@ -267,7 +267,8 @@ FrameView WlrScreencopySource::copy(Output& output) {
         [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {},
         OnBufferDone,
     };
-    const std::string which = output.name.empty() ? "the primary output" : output.name;
+    const std::string& name = output.geometry.name;
+    const std::string which = name.empty() ? "the primary output" : name;
     Capture capture;
     capture.newProtocol = managerVersion_ >= 3;
     // Without the cursor, as on X11.

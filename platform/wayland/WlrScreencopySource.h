@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OutputGeometry.h"
 #include "core/ScreenSource.h"
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -55,15 +56,11 @@ private:
         std::uint32_t global = 0;
         wl_output* output = nullptr;
         zxdg_output_v1* xdg = nullptr;
-        int x = 0;
-        int y = 0;
-        // Logical size by xdg-output, else the current mode's pixels.
-        int width = 0;
-        int height = 0;
+        // The logical place and size by xdg-output (without it: wl_output's place and its
+        // current mode's pixels), the name and the turn; wlroots flags no output primary.
+        OutputGeometry geometry;
         bool sized = false;
-        int transform = 0;
         bool placed = false;
-        std::string name;
     };
     struct Capture {
         std::uint32_t format = 0;

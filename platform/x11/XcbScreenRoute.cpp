@@ -2,19 +2,12 @@
 
 #include <memory>
 
-#include "core/GrabletError.h"
 #include "platform/x11/XcbScreenSource.h"
 
 namespace grablet {
 
 ScreenOffer XcbScreenRoute::Offer(const SessionFacts& /*facts*/) {
-    ScreenOffer offer;
-    try {
-        offer.source = std::make_unique<XcbScreenSource>();
-    } catch (const GrabletError& e) {
-        offer.whyNot = e.what();
-    }
-    return offer;
+    return OfferOrWhyNot([] { return ScreenOffer{nullptr, std::make_unique<XcbScreenSource>()}; });
 }
 
 }  // namespace grablet
