@@ -26,7 +26,8 @@ public:
     // What a source throws when the desktop will never let this program read through it.
     class Refused : public ScreenReadError {
     public:
-        using ScreenReadError::ScreenReadError;
+        // `reason`: said once on the switch, never shown as a failed read.
+        explicit Refused(const std::string& reason) : ScreenReadError(reason, Verbatim{}) {}
     };
     using Switched = std::function<void(const std::string& reason)>;
 

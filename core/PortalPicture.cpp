@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "core/ChoosePrimary.h"
 #include "core/ScreenReadError.h"
 
 namespace grablet {
@@ -16,29 +18,16 @@ constexpr double kRounding = 2.0;
 
 bool HasArea(const OutputGeometry& o) { return o.width > 0 && o.height > 0; }
 
-const OutputGeometry* Primary(const std::vector<OutputGeometry>& outputs) {
-    for (const OutputGeometry& o : outputs) {
-        if (o.primary && HasArea(o)) return &o;
-    }
-    for (const OutputGeometry& o : outputs) {
-        if (o.x == 0 && o.y == 0 && HasArea(o)) return &o;
-    }
-    for (const OutputGeometry& o : outputs) {
-        if (HasArea(o)) return &o;
-    }
-    return nullptr;
-}
-
 int Scaled(long long logical, double factor) {
     return static_cast<int>(std::lround(static_cast<double>(logical) * factor));
 }
 
 [[noreturn]] void Mismatch(int pictureWidth, int pictureHeight, long long layoutWidth,
                            long long layoutHeight) {
-    throw ScreenReadError(
-        "Unable to read the screen: the desktop's picture does not match the screen layout (" +
-        std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) + " against " +
-        std::to_string(layoutWidth) + "x" + std::to_string(layoutHeight) + "); press Print again");
+    throw ScreenReadError("the desktop's picture does not match the screen layout (" +
+                          std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) +
+                          " against " + std::to_string(layoutWidth) + "x" +
+                          std::to_string(layoutHeight) + "); press Print again");
 }
 
 }  // namespace
@@ -48,11 +37,12 @@ PortalPicture::PortalPicture(int pictureWidth, int pictureHeight,
     : rect_{0, 0, std::max(pictureWidth, 0), std::max(pictureHeight, 0)},
       width_(rect_.width),
       height_(rect_.height) {
-    const OutputGeometry* primary = Primary(outputs);
-    if (primary == nullptr) {
+    const std::optional<std::size_t> chosen = ChoosePrimary(outputs);
+    if (!chosen) {
         if (rect_.empty()) Mismatch(pictureWidth, pictureHeight, 0, 0);
         return;
     }
+    const OutputGeometry* primary = &outputs[*chosen];
 
     long long left = LLONG_MAX;
     long long top = LLONG_MAX;

@@ -22,8 +22,8 @@ namespace grablet {
 // never larger than its region in the picture. Where no scale is told, the region as it is,
 // which is the monitor's own size whenever all monitors share one scale.
 //
-// The primary monitor: the one flagged, else the one whose top-left corner is (0,0), else
-// the first. With no outputs (or none of any size) it is the whole picture.
+// The primary monitor is ChoosePrimary's. With no outputs (or none of any size) it is the
+// whole picture.
 class PortalPicture {
 public:
     PortalPicture(int pictureWidth, int pictureHeight, const std::vector<OutputGeometry>& outputs);

@@ -2,57 +2,67 @@
 
 namespace grablet {
 
-RouteChoice ChooseRoute(const SessionFacts& facts) {
+namespace {
+
+bool Wayland(const SessionFacts& f) { return f.waylandSession || f.xDisplayIsXWayland; }
+
+// In the order the routes are asked.
+const ScreenRouteRow kRoutes[] = {
+    {ScreenRoute::X11, [](const SessionFacts& f) { return !Wayland(f) && f.xDisplay; },
+     "grablet: screen copy from the X server"},
+    {ScreenRoute::DirectCopy, [](const SessionFacts& f) { return Wayland(f) && f.waylandDisplay; },
+     "grablet: screen copy from the compositor (wlr-screencopy)"},
+    {ScreenRoute::KWin,
+     [](const SessionFacts& f) {
+         return Wayland(f) && f.xDisplayIsXWayland && f.kdeDesktop && f.sessionBus;
+     },
+     "grablet: screen copy from KWin (org.kde.KWin.ScreenShot2)"},
+    {ScreenRoute::Portal,
+     [](const SessionFacts& f) {
+         return Wayland(f) && (f.xDisplay || f.waylandDisplay) && f.sessionBus;
+     },
+     "grablet: screen copy through the desktop's screenshot portal"},
+};
+
+// Why no route is worth asking in this session.
+const char* NoRoute(const SessionFacts& facts) {
+    if (!Wayland(facts)) return "no X display";
+    if (!facts.xDisplay && !facts.waylandDisplay) return "no Wayland display and no X display";
+    return facts.xDisplayIsXWayland && !facts.waylandSession
+               ? "the X display is XWayland, whose screen can only be read through the "
+                 "desktop's portal, and there is no session bus"
+               : "no session bus to reach the desktop's screenshot portal";
+}
+
+}  // namespace
+
+std::span<const ScreenRouteRow> ScreenRoutes() { return kRoutes; }
+
+RouteChoice ChooseRoute(const SessionFacts& facts, const AskRoute& ask) {
     RouteChoice choice;
-    const bool wayland = facts.waylandSession || facts.xDisplayIsXWayland;
-    if (!wayland) {
-        if (!facts.xDisplay) {
-            choice.reason = "no X display";
+    const bool wayland = Wayland(facts);
+    choice.key = wayland ? KeyRoute::Portal : KeyRoute::X11;
+    // On Wayland the windows stay on XWayland where there is one: the same windows as on X11.
+    choice.windowsOnX = facts.xDisplay;
+    for (const ScreenRouteRow& row : kRoutes) {
+        if (!row.worthAsking(facts)) continue;
+        std::string whyNot = ask(row.route);
+        if (whyNot.empty()) {
+            choice.screen = row.route;
+            choice.reason.clear();
             return choice;
         }
-        choice.screen = ScreenRoute::X11;
-        choice.key = KeyRoute::X11;
-        choice.windowsOnX = true;
-        return choice;
+        choice.reason = std::move(whyNot);
     }
-    // Windows stay on XWayland where there is one: the same windows as on X11.
-    choice.windowsOnX = facts.xDisplay;
-    choice.key = KeyRoute::Portal;
-    if (!facts.xDisplay && !facts.waylandDisplay) {
-        choice.reason = "no Wayland display and no X display";
-        return choice;
-    }
-    if (facts.waylandDisplay && facts.directCopyOffered) {
-        choice.screen = ScreenRoute::DirectCopy;
-        return choice;
-    }
-    if (!facts.sessionBus) {
-        choice.reason = facts.xDisplayIsXWayland && !facts.waylandSession
-                            ? "the X display is XWayland, whose screen can only be read "
-                              "through the desktop's portal, and there is no session bus"
-                            : "no session bus to reach the desktop's screenshot portal";
-        return choice;
-    }
-    // KWin names its screens by the rectangles XWayland's RandR monitors give.
-    choice.screen = facts.kwinScreenshotOffered && facts.xDisplayIsXWayland ? ScreenRoute::KWin
-                                                                            : ScreenRoute::Portal;
+    if (choice.reason.empty()) choice.reason = NoRoute(facts);
     return choice;
 }
 
 const char* DescribeRoute(ScreenRoute route) {
-    switch (route) {
-        case ScreenRoute::X11:
-            return "grablet: screen copy from the X server";
-        case ScreenRoute::DirectCopy:
-            return "grablet: screen copy from the compositor (wlr-screencopy)";
-        case ScreenRoute::KWin:
-            return "grablet: screen copy from KWin (org.kde.KWin.ScreenShot2)";
-        case ScreenRoute::Portal:
-            return "grablet: screen copy through the desktop's screenshot portal";
-        case ScreenRoute::None:
-            return "grablet: no way to read the screen";
+    for (const ScreenRouteRow& row : kRoutes) {
+        if (row.route == route) return row.line;
     }
-    return "";
+    return "grablet: no way to read the screen";
 }
 
 }  // namespace grablet

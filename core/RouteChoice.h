@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <span>
+#include <string>
+
 namespace grablet {
 
-// What the session offers the program, as found at start-up.
+// What the session offers the program, as found at start-up before any route is asked.
 struct SessionFacts {
     // SessionChoice said Wayland (WAYLAND_DISPLAY or XDG_SESSION_TYPE).
     bool waylandSession = false;
@@ -12,10 +16,9 @@ struct SessionFacts {
     bool xDisplay = false;
     // That X display is XWayland: its root is not what is on screen.
     bool xDisplayIsXWayland = false;
-    // The compositor lets any client copy an output (wlroots screencopy).
-    bool directCopyOffered = false;
-    // KWin serves its own screenshot interface on the session bus.
-    bool kwinScreenshotOffered = false;
+    // The desktop is KDE's (XDG_CURRENT_DESKTOP names it), whose KWin has a screenshot
+    // interface of its own.
+    bool kdeDesktop = false;
     // A session bus is there (the portals, `grablet --capture`).
     bool sessionBus = false;
 };
@@ -35,19 +38,37 @@ enum class KeyRoute {
     Portal,  // the GlobalShortcuts portal and `grablet --capture`
 };
 
+// One row of the route table: a way to read the screen, the sessions in which it is worth
+// asking, and the line the program writes to standard error when it takes it.
+struct ScreenRouteRow {
+    ScreenRoute route;
+    bool (*worthAsking)(const SessionFacts& facts);
+    const char* line;
+};
+
+// The screen routes, in the order they are preferred: the one table a new route is added
+// to. The X server's copy only outside Wayland (an XWayland root reads black wherever native
+// windows are); the compositor's own copy before any round trip over the bus; KWin's
+// interface only beside XWayland, whose RandR monitors name its screens' rectangles.
+std::span<const ScreenRouteRow> ScreenRoutes();
+
 struct RouteChoice {
     ScreenRoute screen = ScreenRoute::None;
     KeyRoute key = KeyRoute::X11;
     // The windows run on the X display (else as native Wayland windows).
     bool windowsOnX = false;
     // Why nothing can read the screen (ScreenRoute::None).
-    const char* reason = "";
+    std::string reason;
 };
 
-// The one decision of start-up. An X display that is XWayland takes the Wayland routes even
-// when nothing else says Wayland (a terminal multiplexer or ssh that passed only DISPLAY):
-// its root window reads black wherever native windows are.
-RouteChoice ChooseRoute(const SessionFacts& facts);
+// Asks one route whether it serves this session (its folder's Offer): empty when it does,
+// else why not.
+using AskRoute = std::function<std::string(ScreenRoute route)>;
+
+// The one decision of start-up: asks the routes worth asking, in the table's order, until
+// one serves. An X display that is XWayland takes the Wayland routes even when nothing else
+// says Wayland (a terminal multiplexer or ssh that passed only DISPLAY).
+RouteChoice ChooseRoute(const SessionFacts& facts, const AskRoute& ask);
 
 // The line the program writes to standard error about the route it took.
 const char* DescribeRoute(ScreenRoute route);

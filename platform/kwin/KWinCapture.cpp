@@ -140,9 +140,11 @@ void KWinCapture::replied(QDBusPendingCallWatcher* call) {
             case QDBusError::UnknownObject:
             case QDBusError::UnknownInterface:
             case QDBusError::UnknownMethod:
+                // As standing an answer as a refusal: this desktop's reads go elsewhere.
                 fail(
                     "KWin offers no screenshot interface (org.kde.KWin.ScreenShot2) on the "
-                    "session bus");
+                    "session bus",
+                    true);
                 return;
             case QDBusError::NoReply:
             case QDBusError::Timeout:

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/AppId.h"
+#include "platform/portal/DesktopPortal.h"
 
 namespace grablet {
 
@@ -15,8 +16,7 @@ namespace {
 
 QDBusMessage RegisterCall() {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"),
+        DesktopPortal::Service(), DesktopPortal::Path(),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
     call.setArguments({QString::fromLatin1(appid::kAppId), QVariantMap()});
     return call;

@@ -7,23 +7,16 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/portal/DesktopPortal.h"
+
 namespace grablet {
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kResponse = QStringLiteral("Response");
 const QString kNameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 const char* const kResponseSlot = SLOT(onResponse(uint, QVariantMap, QDBusMessage));
-
-QDBusMessage BusCall(const QString& method) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), method);
-    return call;
-}
 
 // Tokens of different requests of this process differ even when two connections share a
 // unique name's history; the random part keeps other programs from predicting the path.
@@ -62,7 +55,7 @@ QString PortalRequest::ObjectPath(const QDBusConnection& bus, const QString& kin
                                   const QString& token) {
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return kPortalPath + u'/' + kind + u'/' + sender + u'/' + token;
+    return DesktopPortal::Path() + u'/' + kind + u'/' + sender + u'/' + token;
 }
 
 void PortalRequest::setLateAnswer(LateAnswer late) { late_ = std::move(late); }
@@ -87,10 +80,8 @@ void PortalRequest::start(const QString& interface, const QString& method,
 }
 
 void PortalRequest::resolveOwner(bool started) {
-    QDBusMessage query = BusCall(QStringLiteral("GetNameOwner"));
-    query << kPortalService;
     auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(query, static_cast<int>(timeout_.count())), this);
+        bus_.asyncCall(DesktopPortal::OwnerQuery(), static_cast<int>(timeout_.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, started](QDBusPendingCallWatcher* answered) {
                 answered->deleteLater();
@@ -106,10 +97,9 @@ void PortalRequest::resolveOwner(bool started) {
                     return;
                 }
                 // Not running yet: the bus may start it on demand.
-                QDBusMessage start = BusCall(QStringLiteral("StartServiceByName"));
-                start << kPortalService << 0U;
                 auto* starting = new QDBusPendingCallWatcher(
-                    bus_.asyncCall(start, static_cast<int>(timeout_.count())), this);
+                    bus_.asyncCall(DesktopPortal::StartQuery(), static_cast<int>(timeout_.count())),
+                    this);
                 connect(starting, &QDBusPendingCallWatcher::finished, this,
                         [this](QDBusPendingCallWatcher* startedCall) {
                             startedCall->deleteLater();
@@ -136,7 +126,8 @@ void PortalRequest::call() {
         return;
     }
     state_ = State::Calling;
-    QDBusMessage message = QDBusMessage::createMethodCall(owner_, kPortalPath, interface_, method_);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(owner_, DesktopPortal::Path(), interface_, method_);
     QVariantList arguments = arguments_;
     arguments.append(options_);
     message.setArguments(arguments);

@@ -8,61 +8,42 @@
 
 #include "core/PortalPicture.h"
 #include "core/ScreenReadError.h"
-#include "platform/portal/PortalWorker.h"
 
 namespace grablet {
-
-namespace {
-
-[[noreturn]] void Fail(const std::string& reason) {
-    throw ScreenReadError("Unable to read the screen: " + reason);
-}
-
-}  // namespace
 
 PortalScreenSource::PortalScreenSource(OutputLayoutSource& outputs,
                                        std::chrono::milliseconds timeout,
                                        const std::string& busAddress)
-    : outputs_(outputs),
-      timeout_(timeout),
-      helper_(
-          QStringLiteral("grablet-portal"),
-          std::make_unique<PortalWorker>(
-              result_, QString::fromStdString(busAddress),
-              QStringLiteral("grablet-portal-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))) {}
+    : HelperScreenSource(QStringLiteral("grablet-portal"), timeout, busAddress),
+      outputs_(outputs) {}
 
 PortalScreenSource::~PortalScreenSource() = default;
 
 void PortalScreenSource::request() {
-    const std::uint64_t id = result_.open();
-    const std::chrono::milliseconds timeout = timeout_;
-    helper_.post([id, timeout](PortalWorker& worker) { worker.request(id, timeout); });
+    post([](PortalWorker& worker, std::uint64_t read, std::chrono::milliseconds timeout) {
+        worker.request(read, timeout);
+    });
 }
-
-bool PortalScreenSource::ready() { return result_.ready(); }
-
-int PortalScreenSource::readyFd() const { return result_.fd(); }
 
 FrameView PortalScreenSource::grab() {
     picture_ = QImage();
-    if (!result_.hasOpen()) request();
-    std::optional<PortalResult> outcome = result_.take(timeout_);
-    if (!outcome) Fail("the desktop did not answer in time (is xdg-desktop-portal running?)");
-    if (outcome->picture.isNull()) Fail(outcome->reason);
+    PortalResult outcome =
+        take("the desktop did not answer in time (is xdg-desktop-portal running?)");
+    if (outcome.picture.isNull()) throw ScreenReadError(outcome.reason);
 
     const std::vector<OutputGeometry> outputs = outputs_.outputs();
-    const PortalPicture cut(outcome->picture.width(), outcome->picture.height(), outputs);
+    const PortalPicture cut(outcome.picture.width(), outcome.picture.height(), outputs);
     const PictureRect& rect = cut.rect();
     FrameView frame;
     if (cut.width() != rect.width || cut.height() != rect.height) {
         // The picture magnified the primary: back to the monitor's own pixels.
         picture_ =
-            outcome->picture.copy(rect.x, rect.y, rect.width, rect.height)
+            outcome.picture.copy(rect.x, rect.y, rect.width, rect.height)
                 .scaled(cut.width(), cut.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32);
         frame.pixels = picture_.constBits();
     } else {
-        picture_ = std::move(outcome->picture);
+        picture_ = std::move(outcome.picture);
         frame.pixels =
             picture_.constBits() +
             static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(picture_.bytesPerLine()) +
@@ -76,7 +57,7 @@ FrameView PortalScreenSource::grab() {
 
 void PortalScreenSource::release() {
     picture_ = QImage();
-    result_.drop();
+    dropRead();
 }
 
 }  // namespace grablet

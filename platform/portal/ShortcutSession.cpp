@@ -10,6 +10,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/portal/DesktopPortal.h"
 #include "platform/portal/PortalRegistry.h"
 #include "platform/portal/PortalRequest.h"
 #include "platform/portal/PortalShortcut.h"
@@ -19,8 +20,6 @@ namespace grablet {
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 constexpr int kMaxLossesInARow = 3;
@@ -76,9 +75,10 @@ ShortcutSession::ShortcutSession(const QDBusConnection& bus, QString desktop, QO
     // yet is unknown, and the subscription would fail.
     qRegisterMetaType<QDBusObjectPath>();
     const bool subscribed =
-        bus_.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
-                     this, SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))) &&
-        bus_.connect(kPortalService, kPortalPath, kShortcutsInterface,
+        bus_.connect(DesktopPortal::Service(), DesktopPortal::Path(), kShortcutsInterface,
+                     QStringLiteral("Activated"), this,
+                     SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))) &&
+        bus_.connect(DesktopPortal::Service(), DesktopPortal::Path(), kShortcutsInterface,
                      QStringLiteral("Deactivated"), this,
                      SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     if (!subscribed) {
@@ -87,17 +87,14 @@ ShortcutSession::ShortcutSession(const QDBusConnection& bus, QString desktop, QO
             Qt::QueuedConnection);
         return;
     }
-    auto* watcher = new QDBusServiceWatcher(kPortalService, bus_,
+    auto* watcher = new QDBusServiceWatcher(DesktopPortal::Service(), bus_,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &ShortcutSession::portalOwnerChanged);
     // The owner as it is now; a portal that is started by our first call announces itself
     // through the watcher.
-    QDBusMessage ownerCall = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ownerCall.setArguments({kPortalService});
-    auto* ownerWatcher = new QDBusPendingCallWatcher(bus_.asyncCall(ownerCall), this);
+    auto* ownerWatcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(DesktopPortal::OwnerQuery()), this);
     connect(ownerWatcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* answered) {
                 answered->deleteLater();
@@ -117,7 +114,7 @@ ShortcutSession::~ShortcutSession() {
     if (!sessionHandle_.isEmpty()) {
         // The portal would close it with the connection; the connection may outlive us.
         QDBusMessage close = QDBusMessage::createMethodCall(
-            kPortalService, sessionHandle_, kSessionInterface, QStringLiteral("Close"));
+            DesktopPortal::Service(), sessionHandle_, kSessionInterface, QStringLiteral("Close"));
         close.setAutoStartService(false);
         bus_.send(close);
     }
@@ -165,7 +162,7 @@ void ShortcutSession::createSession() {
                 return;
             }
             sessionHandle_ = PathText(results.value(QStringLiteral("session_handle")));
-            bus_.connect(kPortalService, sessionHandle_, kSessionInterface,
+            bus_.connect(DesktopPortal::Service(), sessionHandle_, kSessionInterface,
                          QStringLiteral("Closed"), this, SLOT(sessionClosed(QVariantMap)));
             listShortcuts();
         },
@@ -299,8 +296,8 @@ void ShortcutSession::closeRequest() {
 
 void ShortcutSession::unsubscribeClosed() {
     if (sessionHandle_.isEmpty()) return;
-    bus_.disconnect(kPortalService, sessionHandle_, kSessionInterface, QStringLiteral("Closed"),
-                    this, SLOT(sessionClosed(QVariantMap)));
+    bus_.disconnect(DesktopPortal::Service(), sessionHandle_, kSessionInterface,
+                    QStringLiteral("Closed"), this, SLOT(sessionClosed(QVariantMap)));
 }
 
 void ShortcutSession::dropSession() {

@@ -15,7 +15,7 @@ namespace grablet {
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
-    throw ScreenReadError(std::string("Unable to read the screen: ") + what + ": " +
+    throw ScreenReadError(std::string(what) + ": " +
                           std::strerror(errno));  // NOLINT(concurrency-mt-unsafe)
 }
 
@@ -29,8 +29,8 @@ ShmBuffer::ShmBuffer(wl_shm* shm, std::uint32_t format, int width, int height, s
       size_(stride * static_cast<std::size_t>(height)) {
     // wl_shm pools are sized in int32; the compositor would refuse a larger one anyway.
     if (width <= 0 || height <= 0 || size_ == 0 || size_ > 0x7fffffff) {
-        throw ScreenReadError("Unable to read the screen: the compositor asked for a " +
-                              std::to_string(width) + "x" + std::to_string(height) + " buffer");
+        throw ScreenReadError("the compositor asked for a " + std::to_string(width) + "x" +
+                              std::to_string(height) + " buffer");
     }
     fd_ = ::memfd_create("grablet-screen", MFD_CLOEXEC);
     if (fd_ < 0) Fail("no shared memory");

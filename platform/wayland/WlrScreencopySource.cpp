@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "core/ChoosePrimary.h"
 #include "core/DescribeSeconds.h"
 #include "core/GrabletError.h"
 #include "core/ScreenReadError.h"
@@ -100,7 +102,7 @@ void WlrScreencopySource::OnGlobalRemove(void* data, wl_registry* /*registry*/,
 void WlrScreencopySource::addOutput(std::uint32_t global, std::uint32_t version) {
     static const wl_output_listener listener = {
         OnOutputGeometry,
-        [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+        OnOutputMode,
         [](void*, wl_output*) {},
         [](void*, wl_output*, std::int32_t) {},
         OnOutputName,
@@ -118,7 +120,7 @@ void WlrScreencopySource::addOutput(std::uint32_t global, std::uint32_t version)
 void WlrScreencopySource::watchOutput(Output& output) {
     static const zxdg_output_v1_listener listener = {
         OnLogicalPosition,
-        [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+        OnLogicalSize,
         [](void*, zxdg_output_v1*) {},
         OnXdgName,
         [](void*, zxdg_output_v1*, const char*) {},
@@ -131,29 +133,48 @@ void WlrScreencopySource::watchOutput(Output& output) {
 void WlrScreencopySource::OnLogicalPosition(void* data, zxdg_output_v1* /*xdg*/, std::int32_t x,
                                             std::int32_t y) {
     auto* o = static_cast<Output*>(data);
-    o->x = x;
-    o->y = y;
+    o->geometry.x = x;
+    o->geometry.y = y;
     o->placed = true;
 }
 
+void WlrScreencopySource::OnLogicalSize(void* data, zxdg_output_v1* /*xdg*/, std::int32_t width,
+                                        std::int32_t height) {
+    auto* o = static_cast<Output*>(data);
+    o->geometry.width = width;
+    o->geometry.height = height;
+    o->sized = true;
+}
+
+void WlrScreencopySource::OnOutputMode(void* data, wl_output* /*output*/, std::uint32_t flags,
+                                       std::int32_t width, std::int32_t height,
+                                       std::int32_t /*refresh*/) {
+    // Only where xdg-output gives no logical size: enough to tell an output that has one.
+    auto* o = static_cast<Output*>(data);
+    if (o->sized || (flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    o->geometry.width = width;
+    o->geometry.height = height;
+}
+
 void WlrScreencopySource::OnXdgName(void* data, zxdg_output_v1* /*xdg*/, const char* name) {
-    static_cast<Output*>(data)->name = name;
+    static_cast<Output*>(data)->geometry.name = name;
 }
 
 void WlrScreencopySource::OnOutputGeometry(void* data, wl_output* /*output*/, std::int32_t x,
                                            std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
-                                           const char*, const char*, std::int32_t) {
+                                           const char*, const char*, std::int32_t transform) {
+    auto* o = static_cast<Output*>(data);
+    o->geometry.transform = transform;
     // Without xdg-output this is the only position there is; wlroots itself says (0,0) here
     // for every output, so xdg-output's word wins once it came.
-    auto* o = static_cast<Output*>(data);
     if (o->xdg != nullptr) return;
-    o->x = x;
-    o->y = y;
+    o->geometry.x = x;
+    o->geometry.y = y;
     o->placed = true;
 }
 
 void WlrScreencopySource::OnOutputName(void* data, wl_output* /*output*/, const char* name) {
-    static_cast<Output*>(data)->name = name;
+    static_cast<Output*>(data)->geometry.name = name;
 }
 
 void WlrScreencopySource::wait(const std::function<bool()>& done, const char* what) {
@@ -161,12 +182,12 @@ void WlrScreencopySource::wait(const std::function<bool()>& done, const char* wh
         case WaylandConnection::Wait::Done:
             return;
         case WaylandConnection::Wait::TimedOut:
-            throw ScreenReadError("Unable to read the screen: the compositor did not " +
-                                  std::string(what) + " within " + DescribeSeconds(answerTime_));
+            throw ScreenReadError("the compositor did not " + std::string(what) + " within " +
+                                  DescribeSeconds(answerTime_));
         case WaylandConnection::Wait::Lost:
             break;
     }
-    throw ScreenReadError("Unable to read the screen: " + connection_.lostReason());
+    throw ScreenReadError(connection_.lostReason());
 }
 
 WlrScreencopySource::Output& WlrScreencopySource::primary() {
@@ -191,13 +212,16 @@ WlrScreencopySource::Output& WlrScreencopySource::primary() {
             std::all_of(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->placed; });
         if (allPlaced) break;
     }
+    std::vector<OutputGeometry> layout;
+    std::vector<Output*> placed;
     for (auto& o : outputs_) {
-        if (o->placed && o->x == 0 && o->y == 0) return *o;
+        if (!o->placed) continue;
+        layout.push_back(o->geometry);
+        placed.push_back(o.get());
     }
-    throw ScreenReadError(outputs_.empty()
-                              ? "Unable to read the screen: the compositor has no outputs"
-                              : "Unable to read the screen: no output at the desktop's top "
-                                "left corner (0,0)");
+    if (const std::optional<std::size_t> chosen = ChoosePrimary(layout)) return *placed[*chosen];
+    throw ScreenReadError(outputs_.empty() ? "the compositor has no outputs"
+                                           : "the compositor has placed none of its outputs");
 }
 
 void WlrScreencopySource::OnBuffer(void* data, zwlr_screencopy_frame_v1* /*frame*/,
@@ -243,7 +267,8 @@ FrameView WlrScreencopySource::copy(Output& output) {
         [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {},
         OnBufferDone,
     };
-    const std::string which = output.name.empty() ? "the primary output" : output.name;
+    const std::string& name = output.geometry.name;
+    const std::string which = name.empty() ? "the primary output" : name;
     Capture capture;
     capture.newProtocol = managerVersion_ >= 3;
     // Without the cursor, as on X11.
@@ -254,13 +279,12 @@ FrameView WlrScreencopySource::copy(Output& output) {
 
     wait([&capture] { return capture.described || capture.failed; }, "describe the picture");
     if (!capture.failed && !capture.shm) {
-        throw ScreenReadError("Unable to read the screen: the compositor offers " + which +
-                              " in no shared-memory format");
+        throw ScreenReadError("the compositor offers " + which + " in no shared-memory format");
     }
     if (!capture.failed) {
         const ShmPixelConverter converter(capture.format);
         if (!converter.supported()) {
-            throw ScreenReadError("Unable to read the screen: unsupported pixel format 0x" + [&] {
+            throw ScreenReadError("unsupported pixel format 0x" + [&] {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "%08x", capture.format);
                 return std::string(hex);
@@ -277,7 +301,7 @@ FrameView WlrScreencopySource::copy(Output& output) {
         wait([&capture] { return capture.ready || capture.failed; }, "copy the screen");
     }
     if (capture.failed) {
-        throw ScreenReadError("Unable to read the screen: the compositor could not copy " + which);
+        throw ScreenReadError("the compositor could not copy " + which);
     }
 
     const ShmPixelConverter converter(capture.format);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OutputGeometry.h"
 #include "core/ScreenSource.h"
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -28,8 +29,9 @@ namespace grablet {
 // reads the connection between grabs, so holding the source costs no wake-ups; the events
 // that arrive meanwhile (outputs plugged or moved) are taken in at the next grab.
 //
-// The primary output is the one at the desktop's top left corner (0,0), by xdg-output's
-// logical position.
+// The primary output is ChoosePrimary's of the outputs as xdg-output lays them out. wlroots
+// marks no output primary, so it is the one at the desktop's top left corner (0,0), else
+// the first.
 class WlrScreencopySource : public ScreenSource {
 public:
     // How long a grab waits for the compositor before it gives up.
@@ -54,10 +56,11 @@ private:
         std::uint32_t global = 0;
         wl_output* output = nullptr;
         zxdg_output_v1* xdg = nullptr;
-        int x = 0;
-        int y = 0;
+        // The logical place and size by xdg-output (without it: wl_output's place and its
+        // current mode's pixels), the name and the turn; wlroots flags no output primary.
+        OutputGeometry geometry;
+        bool sized = false;
         bool placed = false;
-        std::string name;
     };
     struct Capture {
         std::uint32_t format = 0;
@@ -76,10 +79,14 @@ private:
                          const char* interface, std::uint32_t version);
     static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     static void OnLogicalPosition(void* data, zxdg_output_v1* xdg, std::int32_t x, std::int32_t y);
+    static void OnLogicalSize(void* data, zxdg_output_v1* xdg, std::int32_t width,
+                              std::int32_t height);
     static void OnXdgName(void* data, zxdg_output_v1* xdg, const char* name);
     static void OnOutputGeometry(void* data, wl_output* output, std::int32_t x, std::int32_t y,
                                  std::int32_t, std::int32_t, std::int32_t, const char*, const char*,
-                                 std::int32_t);
+                                 std::int32_t transform);
+    static void OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+                             std::int32_t height, std::int32_t refresh);
     static void OnOutputName(void* data, wl_output* output, const char* name);
     static void OnBuffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format,
                          std::uint32_t width, std::uint32_t height, std::uint32_t stride);

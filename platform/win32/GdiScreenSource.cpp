@@ -47,7 +47,7 @@ FrameView GdiScreenSource::grab() {
     const PhysicalPixelsScope physical;
     ScreenDc screen;
     if (screen.get() == nullptr) {
-        throw ScreenReadError("Unable to read the screen: no screen device context");
+        throw ScreenReadError("no screen device context");
     }
     int width = 0;
     int height = 0;
@@ -61,13 +61,12 @@ FrameView GdiScreenSource::grab() {
         height = GetSystemMetrics(SM_CYSCREEN);
     }
     if (width <= 0 || height <= 0) {
-        throw ScreenReadError("Unable to read the screen: the screen has no size");
+        throw ScreenReadError("the screen has no size");
     }
     const int depth = GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
     // A palette screen's colours depend on a palette the copy does not see.
     if (depth < 15) {
-        throw ScreenReadError("Unable to read the screen: unsupported pixel format (depth " +
-                              std::to_string(depth) + ")");
+        throw ScreenReadError("unsupported pixel format (depth " + std::to_string(depth) + ")");
     }
 
     if (bitmap_ == nullptr || width != width_ || height != height_) {
@@ -81,13 +80,13 @@ FrameView GdiScreenSource::grab() {
         info.bmiHeader.biCompression = BI_RGB;
         HDC memory = CreateCompatibleDC(screen.get());
         if (memory == nullptr) {
-            throw ScreenReadError("Unable to read the screen: no memory device context");
+            throw ScreenReadError("no memory device context");
         }
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (bitmap == nullptr || bits == nullptr) {
             DeleteDC(memory);
-            throw ScreenReadError("Unable to read the screen: out of memory for the bitmap");
+            throw ScreenReadError("out of memory for the bitmap");
         }
         memoryDc_ = memory;
         bitmap_ = bitmap;
@@ -98,7 +97,7 @@ FrameView GdiScreenSource::grab() {
     }
 
     if (!BitBlt(static_cast<HDC>(memoryDc_), 0, 0, width, height, screen.get(), 0, 0, SRCCOPY)) {
-        throw ScreenReadError("Unable to read the screen: the copy failed");
+        throw ScreenReadError("the copy failed");
     }
     // The copy may still be queued in GDI's batch; the pixels are read directly next.
     GdiFlush();

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/x11/RandrMonitors.h"
 #include "platform/x11/ScreenRect.h"
 
 namespace grablet {
@@ -13,8 +14,8 @@ public:
     // Queries which RandR version the server offers; `conn` must outlive this object.
     PrimaryMonitor(xcb_connection_t* conn, xcb_window_t root);
 
-    // Order: the RandR 1.5 monitor flagged primary, the CRTC of the primary output, the
-    // first monitor, the whole root window. The result is clipped to the root window.
+    // ChoosePrimary's monitor of those RandR lists (RandrMonitors), else the whole root
+    // window. The result is clipped to the root window.
     [[nodiscard]] ScreenRect find() const;
 
 private:
@@ -22,8 +23,7 @@ private:
 
     xcb_connection_t* conn_;
     xcb_window_t root_;
-    bool randr_ = false;
-    bool monitors_ = false;
+    RandrMonitors monitors_;
 };
 
 }  // namespace grablet

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "core/OutputLayoutSource.h"
+#include "platform/x11/RandrMonitors.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace grablet {
 
-// The monitors as XWayland's RandR 1.5 lists them, over an X connection of its own. The
-// compositor gives XWayland its logical layout, and marks a primary monitor there where
-// it has one (KWin, GNOME; sway marks none). Empty when the server offers no RandR 1.5 or
-// no longer answers.
+// The monitors as XWayland's RandR lists them (RandrMonitors), over an X connection of its
+// own. The compositor gives XWayland its logical layout, and marks a primary monitor there
+// where it has one. Empty when the server offers no RandR or no longer answers.
 class RandrOutputLayout : public OutputLayoutSource {
 public:
     // `display` empty = $DISPLAY. Throws GrabletError when no connection can be made.
@@ -20,7 +20,7 @@ public:
 
 private:
     XcbConnection connection_;
-    bool monitors_ = false;
+    RandrMonitors monitors_;
 };
 
 }  // namespace grablet

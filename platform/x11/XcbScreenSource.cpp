@@ -13,9 +13,8 @@ namespace grablet {
 namespace {
 
 std::string ErrorText(const xcb_generic_error_t& e) {
-    return "Unable to read the screen: the X server answered with error " +
-           std::to_string(e.error_code) + " to request " + std::to_string(e.major_code) + "." +
-           std::to_string(e.minor_code);
+    return "the X server answered with error " + std::to_string(e.error_code) + " to request " +
+           std::to_string(e.major_code) + "." + std::to_string(e.minor_code);
 }
 
 }  // namespace
@@ -66,14 +65,14 @@ XcbScreenSource::~XcbScreenSource() { release(); }
 
 void XcbScreenSource::checkConnection() const {
     if (connection_.hasError()) {
-        throw ScreenReadError("Unable to read the screen: the connection to the X server was lost");
+        throw ScreenReadError("the connection to the X server was lost");
     }
 }
 
 FrameView XcbScreenSource::grab() {
     checkConnection();
     if (!converter_->supported()) {
-        throw ScreenReadError("Unable to read the screen: unsupported pixel format (depth " +
+        throw ScreenReadError("unsupported pixel format (depth " +
                               std::to_string(connection_.screen()->root_depth) + ")");
     }
     const ScreenRect r = primary_->find();
@@ -145,7 +144,7 @@ const std::uint8_t* XcbScreenSource::grabShared(const ScreenRect& r, std::size_t
     if (error) throw ScreenReadError(ErrorText(*error));
     checkConnection();
     if (!reply || reply->size < size) {
-        throw ScreenReadError("Unable to read the screen: the X server sent no image");
+        throw ScreenReadError("the X server sent no image");
     }
     return segment_.addr;
 }
@@ -164,7 +163,7 @@ const std::uint8_t* XcbScreenSource::grabPlain(const ScreenRect& r, std::size_t 
     if (!plainImage_ ||
         static_cast<std::size_t>(xcb_get_image_data_length(plainImage_.get())) < size) {
         plainImage_.reset();
-        throw ScreenReadError("Unable to read the screen: the X server sent no image");
+        throw ScreenReadError("the X server sent no image");
     }
     return xcb_get_image_data(plainImage_.get());
 }

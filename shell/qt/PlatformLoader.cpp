@@ -6,42 +6,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
-#include "core/FallbackScreenSource.h"
 #include "core/GrabletError.h"
+#include "core/ListsDesktop.h"
+#include "core/ScreenOffer.h"
 #include "core/SessionChoice.h"
 #include "core/Texts.h"
 #include "platform/dbus/CaptureCommandService.h"
 #include "platform/dbus/DesktopNotifier.h"
-#include "platform/kwin/KWinScreenSource.h"
-#include "platform/portal/PortalScreenSource.h"
+#include "platform/kwin/KWinScreenRoute.h"
+#include "platform/portal/PortalScreenRoute.h"
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
-#include "platform/qt/QtOutputLayoutSource.h"
 #include "platform/sway/SwayBindingWatch.h"
-#include "platform/wayland/WlrScreencopySource.h"
+#include "platform/wayland/WlrScreencopyRoute.h"
 #include "platform/x11/DisplayCheck.h"
-#include "platform/x11/RandrOutputLayout.h"
 #include "platform/x11/TrayDock.h"
 #include "platform/x11/XInputKeyState.h"
 #include "platform/x11/XWaylandCheck.h"
-#include "platform/x11/XcbScreenSource.h"
+#include "platform/x11/XcbScreenRoute.h"
 #include "shell/qt/QtTrayIcon.h"
 #include "shell/qt/XEmbedTrayIcon.h"
 
 namespace grablet {
 
 namespace {
-
-// The desktop's screenshot answers in well under a second; the first one on GNOME waits for
-// the user to allow screenshots in a dialog of the desktop's own.
-constexpr std::chrono::seconds kPortalTimeout{10};
-// The compositor copies at its next frame, a few milliseconds away. It also draws our own
-// windows: one that does not answer for this long has frozen them already.
-constexpr std::chrono::milliseconds kCompositorAnswerTime{1000};
-// KWin renders the picture before it answers, in software where there is no GPU (0.2 to
-// 0.7 s seen); it is awaited on a helper thread, so a generous bound freezes nothing.
-constexpr std::chrono::seconds kKWinTimeout{5};
 
 bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -54,67 +45,38 @@ SessionFacts PlatformLoader::ReadDisplayFacts() {
     facts.waylandDisplay = NonEmpty(std::getenv("WAYLAND_DISPLAY"));
     facts.xDisplay = DisplayCheck();
     facts.xDisplayIsXWayland = facts.xDisplay && XWaylandCheck();
+    facts.kdeDesktop = ListsDesktop(std::getenv("XDG_CURRENT_DESKTOP"), "KDE");
     return facts;
 }
 
-PlatformLoader::PlatformLoader(QApplication& app, SessionFacts facts) {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    facts.sessionBus = bus.isConnected();
-    // The compositor's own copy is offered when its source can be made: made once, the
-    // connection it opened is the one it keeps.
-    std::unique_ptr<WlrScreencopySource> directCopy;
-    if (facts.waylandDisplay) {
-        try {
-            directCopy =
-                std::make_unique<WlrScreencopySource>(std::string(), kCompositorAnswerTime);
-        } catch (const GrabletError&) {
-            // No screen copies on this compositor (KWin, GNOME), or no compositor answering.
-        }
-    }
-    facts.directCopyOffered = directCopy != nullptr;
-    facts.kwinScreenshotOffered = !facts.directCopyOffered && facts.xDisplayIsXWayland &&
-                                  facts.sessionBus && KWinScreenSource::Offered(bus);
-    route_ = ChooseRoute(facts);
+PlatformLoader::PlatformLoader(QApplication& /*app*/, SessionFacts facts) {
+    facts.sessionBus = QDBusConnection::sessionBus().isConnected();
+    // Each screen route's folder answers for itself; RouteChoice's table says which to ask,
+    // and in which order.
+    const std::map<ScreenRoute, ScreenOffer (*)(const SessionFacts&)> offers{
+        {ScreenRoute::X11, &XcbScreenRoute::Offer},
+        {ScreenRoute::DirectCopy, &WlrScreencopyRoute::Offer},
+        {ScreenRoute::KWin, &KWinScreenRoute::Offer},
+        {ScreenRoute::Portal, &PortalScreenRoute::Offer},
+    };
+    ScreenOffer taken;
+    route_ = ChooseRoute(facts, [&](ScreenRoute route) {
+        ScreenOffer offer = offers.at(route)(facts);
+        if (!offer.source) return offer.whyNot;
+        taken = std::move(offer);
+        return std::string();
+    });
     std::fprintf(stderr, "%s\n", DescribeRoute(route_.screen));
     if (route_.screen == ScreenRoute::None) {
-        throw GrabletError(std::string("cannot read the screen: ") + route_.reason);
+        throw GrabletError("cannot read the screen: " + route_.reason);
     }
+    outputs_ = std::move(taken.outputs);
+    screen_ = std::move(taken.source);
 
     if (route_.key == KeyRoute::X11) {
         loadXKey();
     } else {
         loadPortalKey();
-    }
-
-    switch (route_.screen) {
-        case ScreenRoute::X11:
-            screen_ = std::make_unique<XcbScreenSource>();
-            break;
-        case ScreenRoute::DirectCopy:
-            screen_ = std::move(directCopy);
-            break;
-        case ScreenRoute::KWin:
-            outputs_ = std::make_unique<RandrOutputLayout>();
-            // KWin serves only an installed program (its desktop file names it); a build-tree
-            // binary is refused and goes on through the portal.
-            screen_ = std::make_unique<FallbackScreenSource>(
-                std::make_unique<KWinScreenSource>(*outputs_, kKWinTimeout),
-                std::make_unique<PortalScreenSource>(*outputs_, kPortalTimeout),
-                [](const std::string& reason) {
-                    std::fprintf(stderr, "grablet: %s; using the desktop's screenshot portal\n",
-                                 reason.c_str());
-                });
-            break;
-        case ScreenRoute::Portal:
-            if (route_.windowsOnX) {
-                outputs_ = std::make_unique<RandrOutputLayout>();
-            } else {
-                outputs_ = std::make_unique<QtOutputLayoutSource>(app);
-            }
-            screen_ = std::make_unique<PortalScreenSource>(*outputs_, kPortalTimeout);
-            break;
-        case ScreenRoute::None:
-            break;
     }
 
     if (route_.key == KeyRoute::X11) {

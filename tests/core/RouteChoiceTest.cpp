@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/RouteChoice.h"
 
@@ -10,6 +12,8 @@ namespace {
 struct RouteCase {
     const char* name;
     SessionFacts facts;
+    // What the compositor's own copy answers when asked (the other routes serve when asked).
+    bool directCopyServes;
     ScreenRoute screen;
     KeyRoute key;
     bool windowsOnX;
@@ -19,90 +23,158 @@ class RouteChoiceTest : public testing::TestWithParam<RouteCase> {};
 
 TEST_P(RouteChoiceTest, TakesTheRouteTheSessionOffers) {
     const RouteCase& c = GetParam();
-    const RouteChoice choice = ChooseRoute(c.facts);
+    const RouteChoice choice = ChooseRoute(c.facts, [&c](ScreenRoute route) {
+        return route == ScreenRoute::DirectCopy && !c.directCopyServes ? "no screen copies" : "";
+    });
     EXPECT_EQ(choice.screen, c.screen);
     if (choice.screen == ScreenRoute::None) {
-        EXPECT_STRNE(choice.reason, "");
+        EXPECT_STRNE(choice.reason.c_str(), "");
         return;
     }
     EXPECT_EQ(choice.key, c.key);
     EXPECT_EQ(choice.windowsOnX, c.windowsOnX);
 }
 
-// Facts: waylandSession, waylandDisplay, xDisplay, xDisplayIsXWayland, directCopyOffered,
-// kwinScreenshotOffered, sessionBus.
+// Facts: waylandSession, waylandDisplay, xDisplay, xDisplayIsXWayland, kdeDesktop, sessionBus;
+// then whether the compositor's own copy serves.
 INSTANTIATE_TEST_SUITE_P(Sessions, RouteChoiceTest,
                          testing::Values(RouteCase{"PlainX11",
-                                                   {false, false, true, false, false, false, true},
+                                                   {false, false, true, false, false, true},
+                                                   false,
                                                    ScreenRoute::X11,
                                                    KeyRoute::X11,
                                                    true},
                                          RouteCase{"X11WithoutBus",
-                                                   {false, false, true, false, false, false, false},
+                                                   {false, false, true, false, false, false},
+                                                   false,
                                                    ScreenRoute::X11,
                                                    KeyRoute::X11,
                                                    true},
                                          RouteCase{"NoDisplayAtAll",
-                                                   {false, false, false, false, false, false, true},
+                                                   {false, false, false, false, false, true},
+                                                   false,
                                                    ScreenRoute::None,
                                                    KeyRoute::X11,
                                                    false},
                                          RouteCase{"SwayDirectCopyWindowsOnXWayland",
-                                                   {true, true, true, true, true, false, true},
+                                                   {true, true, true, true, false, true},
+                                                   true,
                                                    ScreenRoute::DirectCopy,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"DirectCopyNeedsNoBus",
-                                                   {true, true, false, false, true, false, false},
+                                                   {true, true, false, false, false, false},
+                                                   true,
                                                    ScreenRoute::DirectCopy,
                                                    KeyRoute::Portal,
                                                    false},
                                          RouteCase{"GnomeOrKdePortal",
-                                                   {true, true, true, true, false, false, true},
+                                                   {true, true, true, true, false, true},
+                                                   false,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"KdeKWinScreenshot",
-                                                   {true, true, true, true, false, true, true},
+                                                   {true, true, true, true, true, true},
+                                                   false,
                                                    ScreenRoute::KWin,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"KWinNeedsXWaylandForItsLayout",
-                                                   {true, true, false, false, false, true, true},
+                                                   {true, true, false, false, true, true},
+                                                   false,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    false},
                                          RouteCase{"WaylandWithoutXWayland",
-                                                   {true, true, false, false, false, false, true},
+                                                   {true, true, false, false, false, true},
+                                                   false,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    false},
                                          // Only DISPLAY reached the program (ssh, a terminal
                                          // multiplexer): never the black XWayland root.
                                          RouteCase{"OnlyAnXWaylandDisplayTakesThePortal",
-                                                   {false, false, true, true, false, false, true},
+                                                   {false, false, true, true, false, true},
+                                                   false,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"OnlyAnXWaylandDisplayAndNoBusFails",
-                                                   {false, false, true, true, false, false, false},
+                                                   {false, false, true, true, false, false},
+                                                   false,
                                                    ScreenRoute::None,
                                                    KeyRoute::Portal,
                                                    true},
                                          // The direct copy needs a Wayland connection of its own.
                                          RouteCase{"XWaylandOnlyIgnoresDirectCopy",
-                                                   {false, false, true, true, true, false, true},
+                                                   {false, false, true, true, false, true},
+                                                   true,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"WaylandSessionWithoutAnyDisplay",
-                                                   {true, false, false, false, false, false, true},
+                                                   {true, false, false, false, false, true},
+                                                   false,
                                                    ScreenRoute::None,
                                                    KeyRoute::Portal,
                                                    false}),
                          [](const testing::TestParamInfo<RouteCase>& row) {
                              return std::string(row.param.name);
                          });
+
+// Which routes are asked, in which order, when none of them serves; the reason is then the
+// last one's.
+struct AskedCase {
+    const char* name;
+    SessionFacts facts;
+    std::vector<ScreenRoute> asked;
+};
+
+class RouteTableTest : public testing::TestWithParam<AskedCase> {};
+
+TEST_P(RouteTableTest, AsksOnlyTheRoutesWorthAskingInTheTablesOrder) {
+    const AskedCase& c = GetParam();
+    std::vector<ScreenRoute> asked;
+    const RouteChoice choice = ChooseRoute(c.facts, [&asked](ScreenRoute route) {
+        asked.push_back(route);
+        return std::string(DescribeRoute(route)) + " does not serve";
+    });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(choice.screen, ScreenRoute::None);
+    if (!asked.empty()) {
+        EXPECT_EQ(choice.reason, std::string(DescribeRoute(asked.back())) + " does not serve");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RouteTableTest,
+    testing::Values(AskedCase{"X11", {false, false, true, false, false, true}, {ScreenRoute::X11}},
+                    AskedCase{"SwayWithXWayland",
+                              {true, true, true, true, false, true},
+                              {ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+                    AskedCase{"KdeWithXWayland",
+                              {true, true, true, true, true, true},
+                              {ScreenRoute::DirectCopy, ScreenRoute::KWin, ScreenRoute::Portal}},
+                    AskedCase{"KdeWithoutXWayland",
+                              {true, true, false, false, true, true},
+                              {ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+                    AskedCase{"WaylandWithoutBus",
+                              {true, true, true, true, true, false},
+                              {ScreenRoute::DirectCopy}},
+                    AskedCase{"NothingToAsk", {true, false, false, false, false, true}, {}}),
+    [](const testing::TestParamInfo<AskedCase>& row) { return std::string(row.param.name); });
+
+TEST(RouteTableTest, EachRouteHasARowAndALineOfItsOwn) {
+    std::vector<std::string> lines;
+    for (const ScreenRouteRow& row : ScreenRoutes()) {
+        EXPECT_STREQ(DescribeRoute(row.route), row.line);
+        lines.emplace_back(row.line);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
+    EXPECT_STREQ(DescribeRoute(ScreenRoute::None), "grablet: no way to read the screen");
+}
 
 }  // namespace
 }  // namespace grablet

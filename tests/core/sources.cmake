@@ -2,12 +2,14 @@
 # under Wine).
 set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CaptureSwitchTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChoosePrimaryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescribeSecondsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ErrorMessageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExceptionPolicyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FallbackScreenSourceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JpegEncoderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LatchedKeyTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListsDesktopTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadLocaleFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PortalPictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PressPairingTest.cpp

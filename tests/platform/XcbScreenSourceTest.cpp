@@ -154,7 +154,9 @@ TEST(XcbScreenSource, TakesOnlyThePrimaryMonitorAndFollowsLayoutChanges) {
     EXPECT_TRUE(FrameToRgb(f).rgb == Crop(desktop, 1000, 200, 400, 300).rgb);
 }
 
-// Monitors added with none flagged primary, and the part of the root a grab then takes.
+// Monitors added with none flagged primary, and the part of the root a grab then takes. The
+// first one added takes over Xvfb's only output, whose own monitor at (0,0) would otherwise
+// be the primary by its place.
 struct Layout {
     const char* name;
     std::vector<std::string> monitors;  // `xrandr --setmonitor` arguments, in creation order
@@ -169,7 +171,7 @@ class XcbScreenSourceWithoutPrimary : public ::testing::TestWithParam<Layout> {}
 
 // The root carries a picture without two equal regions, so the pixels pin down which part of
 // it was taken, not only how large it is.
-TEST_P(XcbScreenSourceWithoutPrimary, TakesTheFirstMonitorOrTheRoot) {
+TEST_P(XcbScreenSourceWithoutPrimary, TakesTheMonitorAtTheOriginElseTheFirstOrTheRoot) {
     const Layout& l = GetParam();
     XvfbServer server({"-screen", "0", "640x480x24"});
     const RgbImage desktop = test::DesktopPicture(640, 480, 5);
@@ -195,15 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, XcbScreenSourceWithoutPrimary,
     ::testing::Values(
         Layout{"NoMonitorAddedIsTheRoot", {}, 0, 0, 640, 480},
-        Layout{"OneMonitor", {"half 320/84x480/127+320+0 none"}, 320, 0, 320, 480},
-        Layout{"FirstOfTwoEvenIfNotTopLeft",
-               {"first 200/53x100/26+400+300 none", "second 100/26x200/53+10+20 none"},
+        Layout{"OneMonitor", {"half 320/84x480/127+320+0 screen"}, 320, 0, 320, 480},
+        Layout{"FirstOfTwoNeitherAtTheOrigin",
+               {"first 200/53x100/26+400+300 screen", "second 100/26x200/53+10+20 none"},
                400,
                300,
                200,
                100},
-        Layout{
-            "MonitorPastTheEdgeIsClipped", {"over 300/79x200/53+500+400 none"}, 500, 400, 140, 80}),
+        Layout{"TheOriginBeforeTheFirst",
+               {"first 200/53x100/26+400+300 screen", "origin 100/26x200/53+0+0 none"},
+               0,
+               0,
+               100,
+               200},
+        Layout{"MonitorPastTheEdgeIsClipped",
+               {"over 300/79x200/53+500+400 screen"},
+               500,
+               400,
+               140,
+               80}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(XcbScreenSource, LostServerIsAScreenReadError) {

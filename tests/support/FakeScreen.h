@@ -23,7 +23,7 @@ public:
     }
     FrameView grab() override {
         Note(log_, "grab");
-        if (fail) throw ScreenReadError("Unable to read the screen");
+        if (fail) throw ScreenReadError("the fake screen failed");
         ++grabs;
         return {pixels_.data(), kWidth, kHeight, kWidth * 4};
     }

@@ -54,8 +54,6 @@ int main(int argc, char** argv) {
         grablet::FallbackScreenSource* fallback = nullptr;
         std::unique_ptr<grablet::ScreenSource> source;
         if (kwin) {
-            std::fprintf(stderr, "ScreenShot2 offered: %d\n",
-                         grablet::KWinScreenSource::Offered(QDBusConnection::sessionBus()));
             auto both = std::make_unique<grablet::FallbackScreenSource>(
                 std::make_unique<grablet::KWinScreenSource>(layout, kKWinTimeout),
                 std::move(portal), [](const std::string& reason) {

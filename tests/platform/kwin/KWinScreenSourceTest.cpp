@@ -2,7 +2,6 @@
 #include <poll.h>
 
 #include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,22 +188,23 @@ TEST_F(KWinScreenSourceTest, PixelsCutShortAreAnError) {
     EXPECT_THROW((void)screen->grab(), ScreenReadError);
 }
 
-TEST_F(KWinScreenSourceTest, OfferedWhereKWinServesScreenShot2) {
-    const QDBusConnection withKWin =
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "offered-kwin");
-    // Offered waits for its answer, which the fake KWin gives from this thread's loop.
-    std::future<bool> offered =
-        std::async(std::launch::async, [&] { return KWinScreenSource::Offered(withKWin); });
-    ASSERT_TRUE(WaitUntil(
-        [&] { return offered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_TRUE(offered.get());
+// The route is offered without asking KWin at start-up: a bus without KWin's interface is
+// found out by the first read, on the helper thread, and is a refusal, so the program goes
+// on through the portal.
+TEST_F(KWinScreenSourceTest, NoKWinOnTheBusIsARefusalFoundWithoutAScreenshot) {
     test::PrivateBus empty;
-    const QDBusConnection without =
-        QDBusConnection::connectToBus(QString::fromStdString(empty.address()), "offered-none");
-    EXPECT_FALSE(KWinScreenSource::Offered(without));
+    KWinScreenSource screen(monitors, kTimeout, empty.address());
+    screen.request();
+    ASSERT_TRUE(WaitUntil([&] { return screen.ready(); }));
+    try {
+        (void)screen.grab();
+        FAIL() << "a bus without KWin gave a frame";
+    } catch (const FallbackScreenSource::Refused& refused) {
+        EXPECT_STREQ(refused.what(),
+                     "KWin offers no screenshot interface (org.kde.KWin.ScreenShot2) on the "
+                     "session bus");
+    }
     EXPECT_EQ(kwin.calls, 0) << "no screenshot taken to find out";
-    QDBusConnection::disconnectFromBus("offered-kwin");
-    QDBusConnection::disconnectFromBus("offered-none");
 }
 
 }  // namespace
