@@ -7,16 +7,9 @@
 namespace grablet {
 
 KWinWorker::KWinWorker(HandOver<KWinResult>& result, QString busAddress, QString connectionName)
-    : result_(result), bus_(std::move(busAddress), std::move(connectionName)) {}
+    : BusWorker(result, std::move(busAddress), std::move(connectionName)) {}
 
 KWinWorker::~KWinWorker() { close(); }
-
-QDBusConnection* KWinWorker::connection() {
-    // A bus that went away (session restarted) is tried afresh at the next read, and KWin
-    // there may be another version.
-    if (bus_.lost()) close();
-    return bus_.get();
-}
 
 void KWinWorker::dropCaptures() {
     // Closing a read's pipe is all KWin needs to give up writing it.
@@ -24,6 +17,8 @@ void KWinWorker::dropCaptures() {
 }
 
 void KWinWorker::close() {
+    // A bus that went away is tried afresh at the next read, and KWin there may be another
+    // version.
     dropCaptures();
     version_.reset();
     bus_.drop();

@@ -63,15 +63,9 @@ std::optional<std::string> PictureFile(const QVariantMap& results) {
 
 PortalWorker::PortalWorker(HandOver<PortalResult>& result, QString busAddress,
                            QString connectionName)
-    : result_(result), bus_(std::move(busAddress), std::move(connectionName)) {}
+    : BusWorker(result, std::move(busAddress), std::move(connectionName)) {}
 
 PortalWorker::~PortalWorker() { close(); }
-
-QDBusConnection* PortalWorker::connection() {
-    // A bus that went away (session restarted) is tried afresh at the next read.
-    if (bus_.lost()) close();
-    return bus_.get();
-}
 
 void PortalWorker::close() {
     const QList<PortalRequest*> requests = findChildren<PortalRequest*>();

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dbus/OwnBusConnection.h"
 #include "platform/portal/PortalRequest.h"
 #include "platform/portal/PortalResult.h"
 #include "platform/posix/HandOver.h"
+#include "platform/qt/BusWorker.h"
 
 namespace grablet {
 
@@ -22,34 +22,28 @@ namespace grablet {
 // answer has its picture file taken and removed (TakePictureFile), even one that comes
 // after the timeout or after the read was dropped: a request that timed out keeps
 // listening for kLinger.
-class PortalWorker : public QObject {
+class PortalWorker : public BusWorker<PortalResult> {
     Q_OBJECT
 public:
     // `busAddress` empty: the session bus. `connectionName` must be unique in the process.
     PortalWorker(HandOver<PortalResult>& result, QString busAddress, QString connectionName);
     ~PortalWorker() override;
-    PortalWorker(const PortalWorker&) = delete;
-    PortalWorker& operator=(const PortalWorker&) = delete;
 
     // In the helper thread: starts read `id`; its outcome goes to `result` within `timeout`.
     void request(std::uint64_t id, std::chrono::milliseconds timeout);
     // In the helper thread, before it ends: closes the portal's open requests
     // (Request.Close) and drops the connection.
-    void close();
+    void close() override;
 
     // GNOME's portal gives up on its permission dialog after 25 s.
     static constexpr std::chrono::seconds kLinger{60};
 
 private:
-    QDBusConnection* connection();
     void answered(std::uint64_t id, std::chrono::milliseconds timeout,
                   const PortalRequest::Outcome& outcome);
     void takePicture(std::uint64_t id, const QVariantMap& results);
 
     void fail(std::uint64_t id, std::string reason);
-
-    HandOver<PortalResult>& result_;
-    OwnBusConnection bus_;
 };
 
 }  // namespace grablet
