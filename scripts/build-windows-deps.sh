@@ -36,10 +36,11 @@ if [ ! -f "$deps/libjpeg-turbo.stamp" ]; then
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
     -DWITH_SIMD=ON -DREQUIRE_SIMD=ON >"$deps/libjpeg-configure.log"
   cmake --build "$deps/libjpeg-build" -j"$jobs" --target jpeg-static >"$deps/libjpeg-build.log"
-  # Install only the static library and the headers that jpeglib.h pulls in.
+  # Install only the static library, the headers that jpeglib.h pulls in and jpegint.h
+  # (the encoder's banded join wraps the entropy encoder's method, as on Linux).
   mkdir -p "$prefix/lib" "$prefix/include"
   cp "$deps/libjpeg-build/libjpeg.a" "$prefix/lib/libjpeg.a"
-  cp "$src/tree/jpeglib.h" "$src/tree/jmorecfg.h" "$src/tree/jerror.h" \
+  cp "$src/tree/jpeglib.h" "$src/tree/jmorecfg.h" "$src/tree/jerror.h" "$src/tree/jpegint.h" \
     "$deps/libjpeg-build/jconfig.h" "$prefix/include/"
   touch "$deps/libjpeg-turbo.stamp"
 fi
