@@ -58,7 +58,7 @@ TEST_P(JpegJoinCheckRefusals, LeaveTheEncoderOnOneCompressor) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<std::uint8_t>(i * 7);
     }
-    const FrameView frame{pixels.data(), 64, 48, 64 * 4};
+    const FrameView frame{pixels.data(), 64, 48, std::size_t{64} * 4};
     const auto bytes = encoder.encode(frame);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), EncodeAlone(frame));
 }
