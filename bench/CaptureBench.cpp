@@ -86,12 +86,12 @@ void BM_Encode(benchmark::State& state) {
     state.counters["jpeg_bytes"] = static_cast<double>(size);
 }
 
-// The program's encoder: bands on a pool of one thread a core.
+// The program's encoder: bands on the calling thread and a helper thread for each other core.
 void BM_EncodeOnCores(benchmark::State& state) {
     XcbScreenSource source(
         Display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     const FrameView frame = source.grab();
-    WorkerPool pool(std::thread::hardware_concurrency());
+    WorkerPool pool(std::thread::hardware_concurrency() - 1);
     const JpegJoinCheck check;
     JpegEncoder encoder(pool, check);
     std::size_t size = 0;
@@ -120,7 +120,7 @@ void BM_SaveScreenshot(benchmark::State& state) {
     formats.longTimeFormat = "hh:nn:ss";
     AtomicFileSink sink(state.range(2) != 0);
     // range(3): the program's encoder on every core (1) or one compressor (0).
-    WorkerPool pool(state.range(3) != 0 ? std::thread::hardware_concurrency() : 0);
+    WorkerPool pool(state.range(3) != 0 ? std::thread::hardware_concurrency() - 1 : 0);
     const JpegJoinCheck check;
     JpegEncoder encoder(pool, check);
     ScreenshotSaver saver(source, clock, formats, sink, encoder);

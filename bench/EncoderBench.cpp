@@ -1,7 +1,8 @@
 // The multi-core encoder against one compressor on the same frames, interleaved: each round
 // encodes every frame with both, in alternating order, and the figure is the median of the
 // rounds' ratios (single / multi), so that load from elsewhere hits both alike.
-//   usage: grablet_encoder_bench [ROUNDS] [THREADS]   (defaults 21, the machine's cores)
+//   usage: grablet_encoder_bench [ROUNDS] [HELPERS]   (defaults 21, the machine's cores - 1:
+//   the pool's threads beside the calling one)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -82,13 +83,13 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
-    const unsigned threads =
-        argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : std::thread::hardware_concurrency();
+    const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2]))
+                                      : std::thread::hardware_concurrency() - 1;
     grablet::WorkerPool pool(threads);
     const grablet::JpegJoinCheck check;
     JpegEncoder multi(pool, check);
     JpegEncoder single;
-    std::printf("%u threads, %zu bands%s%s; %d rounds\n", threads, multi.bands(),
+    std::printf("%u helper threads, %zu bands%s%s; %d rounds\n", threads, multi.bands(),
                 multi.refusal().empty() ? "" : ": ", multi.refusal().c_str(), rounds);
     std::vector<Frame> frames;
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {

@@ -207,7 +207,7 @@ struct JpegEncoder::BandSet {
 JpegEncoder::JpegEncoder() = default;
 
 JpegEncoder::JpegEncoder(WorkerPool& pool, const JpegJoinCheck& check)
-    : JpegEncoder(pool, pool.threads() > 1 ? std::size_t{2} * pool.threads() : 1, check) {}
+    : JpegEncoder(pool, pool.threads() > 0 ? std::size_t{2} * (pool.threads() + 1) : 1, check) {}
 
 JpegEncoder::JpegEncoder(WorkerPool& pool, std::size_t bands, const JpegJoinCheck& check)
     : pool_(&pool), bands_(std::max<std::size_t>(bands, 1)) {

@@ -19,8 +19,9 @@ class WorkerPool;
 // no restart markers, no Huffman optimisation. The pixels are handed to libjpeg-turbo in
 // their BGRX layout, which gives the same stream as RGB rows without a per-pixel copy.
 //
-// With a pool of more than one thread the frame is cut into bands of whole MCU rows (two a
-// thread, so that the join of finished bands overlaps the encoding of the others), each
+// With a pool of threads the frame is cut into bands of whole MCU rows (two for each of its
+// threads and the calling one, so that the join of finished bands overlaps the encoding of
+// the others), each
 // encoded by its own compressor, and the bands' data is joined into exactly the bytes one
 // compressor writes (JpegScanJoin). The join is used only when JpegJoinCheck allows it;
 // otherwise, and on one core, frames are encoded by one compressor.
@@ -29,7 +30,8 @@ class WorkerPool;
 class JpegEncoder {
 public:
     JpegEncoder();
-    // Two bands a pool thread when the pool has more than one thread.
+    // Two bands for each pool thread and the calling thread; one compressor when the pool
+    // has no threads.
     JpegEncoder(WorkerPool& pool, const JpegJoinCheck& check);
     // `bands` bands when more than 1 (a frame never gets more bands than MCU rows).
     JpegEncoder(WorkerPool& pool, std::size_t bands, const JpegJoinCheck& check);

@@ -27,26 +27,30 @@ void WorkerPool::work() {
         if (stopping_) {
             return;
         }
-        const std::size_t index = next_++;
-        const auto* job = job_;
-        ++running_;
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            (*job)(index);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        --running_;
-        done_[index] = 1;
-        if (failure && !failure_) {
-            failure_ = failure;
-            // What is left would be thrown away.
-            next_ = count_;
-        }
-        progress_.notify_all();
+        runOne(lock);
     }
+}
+
+void WorkerPool::runOne(std::unique_lock<std::mutex>& lock) {
+    const std::size_t index = next_++;
+    const auto* job = job_;
+    ++running_;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        (*job)(index);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock.lock();
+    --running_;
+    done_[index] = 1;
+    if (failure && !failure_) {
+        failure_ = failure;
+        // What is left would be thrown away.
+        next_ = count_;
+    }
+    progress_.notify_all();
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& job,
@@ -69,7 +73,15 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     lock.lock();
     std::exception_ptr failure;
     for (std::size_t i = 0; i < count && !failure; ++i) {
-        progress_.wait(lock, [&] { return done_[i] != 0 || failure_ != nullptr; });
+        // The caller takes jobs too while it waits, so that a busy machine that is slow to
+        // schedule the pool's threads costs no more than encoding alone.
+        while (done_[i] == 0 && failure_ == nullptr) {
+            if (next_ < count_) {
+                runOne(lock);
+            } else {
+                progress_.wait(lock);
+            }
+        }
         if (failure_) {
             failure = failure_;
             break;

@@ -10,7 +10,8 @@
 
 namespace grablet {
 
-// Threads kept for the program's life that run the numbered jobs of one call at a time.
+// Threads kept for the program's life that help the calling thread with the numbered jobs
+// of one call at a time.
 // Between calls they sleep on a condition variable: no timer, no polling, so an idle
 // program arms no wake-ups for them.
 class WorkerPool {
@@ -23,16 +24,18 @@ public:
 
     [[nodiscard]] unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
 
-    // Runs job(0) … job(count - 1) on the pool, lowest number first, and calls inOrder(i) on
-    // the calling thread for each i in order as soon as job i has ended, so that the caller's
-    // part overlaps the jobs still running. Returns once every job started has ended; the
-    // first exception of a job or of inOrder is rethrown then, and jobs not yet started are
-    // dropped.
+    // Runs job(0) … job(count - 1) on the pool's threads and the calling thread, lowest
+    // number first, and calls inOrder(i) on the calling thread for each i in order as soon as
+    // job i has ended, so that the caller's part overlaps the jobs still running. Returns
+    // once every job started has ended; the first exception of a job or of inOrder is
+    // rethrown then, and jobs not yet started are dropped.
     void run(std::size_t count, const std::function<void(std::size_t)>& job,
              const std::function<void(std::size_t)>& inOrder);
 
 private:
     void work();
+    // Runs the next job with the lock released; `lock` holds mutex_ before and after.
+    void runOne(std::unique_lock<std::mutex>& lock);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;

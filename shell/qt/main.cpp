@@ -68,10 +68,10 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
         PlatformLoader platform(app, displays);
         PosixClock clock;
         AtomicFileSink sink;
-        // The encoder's threads, one a core, parked between captures; one core encodes
-        // on the capturing thread alone.
+        // The encoder's helper threads, one for each core beside the capturing thread's,
+        // parked between captures; one core encodes on the capturing thread alone.
         const unsigned cores = std::thread::hardware_concurrency();
-        WorkerPool encoderThreads(cores > 1 ? cores : 0);
+        WorkerPool encoderThreads(cores > 1 ? cores - 1 : 0);
         const JpegJoinCheck joinCheck;
         JpegEncoder encoder(encoderThreads, joinCheck);
         if (!encoder.refusal().empty()) {

@@ -37,10 +37,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         Win32Clock clock;
         ThreadSleeper sleeper;
         Win32FileSink sink(sleeper);
-        // The encoder's threads (std::thread on mingw-w64's POSIX threads), one a core,
-        // parked between captures; one core encodes on the capturing thread alone.
+        // The encoder's helper threads (std::thread on mingw-w64's POSIX threads), one for
+        // each core beside the capturing thread's, parked between captures; one core
+        // encodes on the capturing thread alone.
         const unsigned cores = std::thread::hardware_concurrency();
-        WorkerPool encoderThreads(cores > 1 ? cores : 0);
+        WorkerPool encoderThreads(cores > 1 ? cores - 1 : 0);
         const JpegJoinCheck joinCheck;
         JpegEncoder encoder(encoderThreads, joinCheck);
         if (!encoder.refusal().empty()) {

@@ -322,12 +322,14 @@ INSTANTIATE_TEST_SUITE_P(Frames, JpegEncoderBands, ::testing::ValuesIn(BandedFra
                              return std::string(row.param.name);
                          });
 
-TEST(JpegEncoder, BandsAreTwoAPoolThreadOnMoreThanOneThread) {
+TEST(JpegEncoder, BandsAreTwoForEachPoolThreadAndTheCaller) {
     const JpegJoinCheck check;
+    WorkerPool none(0);
+    EXPECT_EQ(JpegEncoder(none, check).bands(), 1U);
     WorkerPool one(1);
-    EXPECT_EQ(JpegEncoder(one, check).bands(), 1U);
+    EXPECT_EQ(JpegEncoder(one, check).bands(), 4U);
     WorkerPool three(3);
-    EXPECT_EQ(JpegEncoder(three, check).bands(), 6U);
+    EXPECT_EQ(JpegEncoder(three, check).bands(), 8U);
 }
 
 TEST(JpegEncoder, ReusedBandedEncoderGivesTheSameBytesAsAFreshOne) {

@@ -21,7 +21,7 @@ const char* const kProvenLibrary =
     "Copyright (C) 1991-2023 The libjpeg-turbo Project and many others";
 
 TEST(JpegJoinCheck, TheLinkedLibraryPassesAndBandsAreUsed) {
-    WorkerPool pool(2);
+    WorkerPool pool(1);
     const JpegJoinCheck check;
     const JpegEncoder encoder(pool, check);
     EXPECT_EQ(encoder.bands(), 4U);
