@@ -271,7 +271,8 @@ void JpegScanJoin::append(std::span<const std::uint8_t> bandFile, const JpegBand
     const int keptCb = AcLength(acC, mcu[4]);
     const int oldCr = DcLength(dcC, mcu[5][0]);
 
-    reserve((scan.end - scan.begin) * 2 + 16);
+    // Every byte may need stuffing, the three new DC codes included (at most 27 bits each).
+    reserve((scan.end - scan.begin) * 2 + 32);
     StuffedBits in(file + scan.begin, file + scan.end);
     std::size_t consumed = 0;
     const auto skip = [&](int count) {
