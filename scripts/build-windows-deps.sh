@@ -18,7 +18,8 @@ jobs=$(nproc)
 # Same upstream version and Debian revision as the Linux libjpeg, when that is installed.
 jpeg_version=$(dpkg-query -W -f '${source:Version}' libjpeg62-turbo-dev 2>/dev/null || true)
 
-if [ ! -f "$deps/libjpeg-turbo.stamp" ]; then
+# A cache from before jpegint.h was installed is built again.
+if [ ! -f "$deps/libjpeg-turbo.stamp" ] || [ ! -f "$prefix/include/jpegint.h" ]; then
   src=$deps/src
   rm -rf "$src" "$deps/libjpeg-build"
   mkdir -p "$src"
