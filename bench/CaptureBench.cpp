@@ -14,12 +14,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
 
 #include "core/JpegEncoder.h"
+#include "core/JpegJoinCheck.h"
 #include "core/ScreenshotSaver.h"
+#include "core/WorkerPool.h"
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/x11/XcbScreenSource.h"
 #include "support/RootPainter.h"
@@ -83,6 +86,20 @@ void BM_Encode(benchmark::State& state) {
     state.counters["jpeg_bytes"] = static_cast<double>(size);
 }
 
+// The program's encoder: bands on the calling thread and a helper thread for each other core.
+void BM_EncodeOnCores(benchmark::State& state) {
+    XcbScreenSource source(
+        Display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    const FrameView frame = source.grab();
+    WorkerPool pool(std::thread::hardware_concurrency() - 1);
+    const JpegJoinCheck check;
+    JpegEncoder encoder(pool, check);
+    std::size_t size = 0;
+    for (auto _ : state) size = encoder.encode(frame).size();
+    state.counters["jpeg_bytes"] = static_cast<double>(size);
+    state.counters["bands"] = static_cast<double>(encoder.bands());
+}
+
 // The same with a new encoder (and so a new output buffer) for every capture.
 void BM_EncodeFresh(benchmark::State& state) {
     XcbScreenSource source(
@@ -102,7 +119,11 @@ void BM_SaveScreenshot(benchmark::State& state) {
     formats.shortDateFormat = "dd/mm/yyyy";
     formats.longTimeFormat = "hh:nn:ss";
     AtomicFileSink sink(state.range(2) != 0);
-    ScreenshotSaver saver(source, clock, formats, sink);
+    // range(3): the program's encoder on every core (1) or one compressor (0).
+    WorkerPool pool(state.range(3) != 0 ? std::thread::hardware_concurrency() - 1 : 0);
+    const JpegJoinCheck check;
+    JpegEncoder encoder(pool, check);
+    ScreenshotSaver saver(source, clock, formats, sink, encoder);
     for (auto _ : state) {
         const std::string path = saver.SaveScreenshot(OutputDir().str());
         state.PauseTiming();
@@ -193,11 +214,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Grab)->Apply(Sizes);
 BENCHMARK(BM_Encode)->Apply(Sizes);
+BENCHMARK(BM_EncodeOnCores)->Apply(Sizes);
 BENCHMARK(BM_EncodeFresh)->Apply(Sizes);
 BENCHMARK(BM_Floor)->Apply(Sizes);
 BENCHMARK(BM_SaveScreenshot)
-    ->ArgsProduct({{1920}, {1080}, {0, 1}})
-    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WriteWithFsync)

@@ -21,12 +21,14 @@ def get(name):
 print()
 for w, h in ((1920, 1080), (3840, 2160)):
     floor = get(f"BM_Floor/{w}/{h}")
-    nosync = get(f"BM_SaveScreenshot/{w}/{h}/0")
-    sync = get(f"BM_SaveScreenshot/{w}/{h}/1")
-    print(f"{w}x{h}: grab {get(f'BM_Grab/{w}/{h}'):.2f} ms, encode {get(f'BM_Encode/{w}/{h}'):.2f} ms, "
-          f"floor {floor:.2f} ms, SaveScreenshot {nosync:.2f} ms (fsync: {sync:.2f} ms)")
-    print(f"  ratio SaveScreenshot/floor = {nosync / floor:.3f} without fsync, "
-          f"{sync / floor:.3f} with fsync")
+    for cores, label in ((0, "one compressor"), (1, "every core")):
+        nosync = get(f"BM_SaveScreenshot/{w}/{h}/0/{cores}")
+        sync = get(f"BM_SaveScreenshot/{w}/{h}/1/{cores}")
+        print(f"{w}x{h} {label}: grab {get(f'BM_Grab/{w}/{h}'):.2f} ms, "
+              f"encode {get(f'BM_Encode/{w}/{h}' if cores == 0 else f'BM_EncodeOnCores/{w}/{h}'):.2f} ms, "
+              f"floor {floor:.2f} ms, SaveScreenshot {nosync:.2f} ms (fsync: {sync:.2f} ms)")
+        print(f"  ratio SaveScreenshot/floor = {nosync / floor:.3f} without fsync, "
+              f"{sync / floor:.3f} with fsync")
 for n in (400000, 1600000):
     print(f"fsync cost for {n} bytes: {get(f'BM_WriteWithFsync/{n}/1') - get(f'BM_WriteWithFsync/{n}/0'):.2f} ms")
 PY

@@ -6,7 +6,11 @@ namespace grablet {
 
 ScreenshotSaver::ScreenshotSaver(ScreenSource& screen, const Clock& clock,
                                  const LocaleFormats& formats, FileSink& sink)
-    : screen_(screen), clock_(clock), formats_(formats), writer_(sink) {}
+    : screen_(screen), clock_(clock), formats_(formats), writer_(sink), encoder_(ownEncoder_) {}
+
+ScreenshotSaver::ScreenshotSaver(ScreenSource& screen, const Clock& clock,
+                                 const LocaleFormats& formats, FileSink& sink, JpegEncoder& encoder)
+    : screen_(screen), clock_(clock), formats_(formats), writer_(sink), encoder_(encoder) {}
 
 std::string ScreenshotSaver::SaveScreenshot(const std::string& directory) {
     const FrameView frame = screen_.grab();

@@ -15,8 +15,12 @@ namespace grablet {
 // local date and time.
 class ScreenshotSaver {
 public:
+    // Encodes with a single-thread encoder of its own.
     ScreenshotSaver(ScreenSource& screen, const Clock& clock, const LocaleFormats& formats,
                     FileSink& sink);
+    // Encodes with `encoder` (the program's, on its pool of threads).
+    ScreenshotSaver(ScreenSource& screen, const Clock& clock, const LocaleFormats& formats,
+                    FileSink& sink, JpegEncoder& encoder);
 
     // Takes one screenshot into `directory` and returns the path written. Throws
     // ScreenReadError, ConvertError, FileCreateError or ImageWriteError; a failure leaves
@@ -37,7 +41,8 @@ private:
     const Clock& clock_;
     const LocaleFormats& formats_;
     ScreenshotFileWriter writer_;
-    JpegEncoder encoder_;
+    JpegEncoder ownEncoder_;
+    JpegEncoder& encoder_;
 };
 
 }  // namespace grablet

@@ -9,10 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/AppId.h"
+#include "core/JpegEncoder.h"
+#include "core/JpegJoinCheck.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
+#include "core/WorkerPool.h"
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/posix/GlibcLocaleSource.h"
 #include "platform/posix/PosixClock.h"
@@ -65,7 +69,16 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
         PlatformLoader platform(app, displays);
         PosixClock clock;
         AtomicFileSink sink;
-        ScreenshotSaver saver(platform.screen(), clock, formats, sink);
+        // The encoder's helper threads, one for each core beside the capturing thread's,
+        // parked between captures; one core encodes on the capturing thread alone.
+        const unsigned cores = std::thread::hardware_concurrency();
+        WorkerPool encoderThreads(cores > 1 ? cores - 1 : 0);
+        const JpegJoinCheck joinCheck;
+        JpegEncoder encoder(encoderThreads, joinCheck);
+        if (!encoder.refusal().empty()) {
+            std::fprintf(stderr, "grablet: %s; encoding on one core\n", encoder.refusal().c_str());
+        }
+        ScreenshotSaver saver(platform.screen(), clock, formats, sink, encoder);
         CaptureController controller(platform.key(), saver);
         TrayIcon& trayIcon = platform.trayIcon();
         MainWindow mainWindow(controller, trayIcon);

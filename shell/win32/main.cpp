@@ -3,12 +3,17 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "core/CaptureSwitch.h"
+#include "core/JpegEncoder.h"
+#include "core/JpegJoinCheck.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/PrintInput.h"
 #include "core/ScreenshotSaver.h"
 #include "core/ThreadSleeper.h"
+#include "core/WorkerPool.h"
 #include "platform/win32/GdiScreenSource.h"
 #include "platform/win32/RegistryPrintKeySetting.h"
 #include "platform/win32/Win32Clock.h"
@@ -36,7 +41,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         Win32Clock clock;
         ThreadSleeper sleeper;
         Win32FileSink sink(sleeper);
-        ScreenshotSaver saver(screen, clock, formats, sink);
+        // The encoder's helper threads (std::thread on mingw-w64's POSIX threads), one for
+        // each core beside the capturing thread's, parked between captures; one core
+        // encodes on the capturing thread alone.
+        const unsigned cores = std::thread::hardware_concurrency();
+        WorkerPool encoderThreads(cores > 1 ? cores - 1 : 0);
+        const JpegJoinCheck joinCheck;
+        JpegEncoder encoder(encoderThreads, joinCheck);
+        if (!encoder.refusal().empty()) {
+            // A GUI program's stderr goes nowhere; the debug output is where its lines go.
+            OutputDebugStringA(
+                ("grablet: " + encoder.refusal() + "; encoding on one core\n").c_str());
+        }
+        ScreenshotSaver saver(screen, clock, formats, sink, encoder);
         CaptureSwitch capture(
             key, [&saver](const std::string& directory) { saver.SaveScreenshot(directory); },
             [&saver] { saver.release(); }, sleeper);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GrabletError.h"
 #include "core/JpegEncoder.h"
+#include "core/JpegJoinCheck.h"
+#include "core/WorkerPool.h"
 #include "support/JpegCheck.h"
 
 namespace grablet {
@@ -182,6 +186,174 @@ TEST(JpegEncoder, RejectedFrameThrowsInsteadOfExiting) {
     EXPECT_THROW((void)encoder.encode(FrameView{}), GrabletError);
     // The encoder stays usable after a failure.
     SyntheticFrame ok(16, 16, 0, 5);
+    EXPECT_EQ(Encode(encoder, ok.view), test::EncodeRgbReference(ok.rgb));
+}
+
+// Contents that give the join its hard cases: long runs of equal codes (flat), 0xFF bytes
+// and 1-bits everywhere (noise), slowly changing DC values (gradient), large DC steps from
+// one MCU to the next (stripes), and a last coefficient set in every luma and chroma block,
+// so that bands end in 1-bits of a code rather than of the padding (checker).
+enum class Content { Flat, Noise, Gradient, Stripes, Checker };
+
+std::vector<std::uint8_t> Paint(int w, int h, std::size_t stride, Content content) {
+    std::vector<std::uint8_t> bgrx(stride * static_cast<std::size_t>(h), 0x5A);
+    std::mt19937 gen(static_cast<unsigned>(w * 131 + h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = bgrx.data() + static_cast<std::size_t>(y) * stride +
+                              static_cast<std::size_t>(x) * 4;
+            int b = 0;
+            int g = 0;
+            int r = 0;
+            switch (content) {
+                case Content::Flat:
+                    b = 250;
+                    g = 252;
+                    r = 255;
+                    break;
+                case Content::Noise:
+                    b = static_cast<int>(gen() & 0xFF);
+                    g = static_cast<int>(gen() & 0xFF);
+                    r = static_cast<int>(gen() & 0xFF);
+                    break;
+                case Content::Gradient:
+                    b = x * 255 / w;
+                    g = y * 255 / h;
+                    r = (x + y) * 255 / (w + h);
+                    break;
+                case Content::Stripes: {
+                    const bool dark = (x / 5 + y / 3) % 2 == 0;
+                    b = dark ? 0 : 255;
+                    g = (y / 9) % 2 == 0 ? 255 : 10;
+                    r = dark ? 30 : 220;
+                    break;
+                }
+                case Content::Checker: {
+                    const bool light = (x + y) % 2 == 0;
+                    const bool warm = (x / 2 + y / 2) % 2 == 0;
+                    b = warm ? (light ? 40 : 0) : (light ? 255 : 200);
+                    g = light ? 230 : 20;
+                    r = warm ? (light ? 255 : 210) : (light ? 50 : 0);
+                    break;
+                }
+            }
+            p[0] = static_cast<std::uint8_t>(b);
+            p[1] = static_cast<std::uint8_t>(g);
+            p[2] = static_cast<std::uint8_t>(r);
+            p[3] = static_cast<std::uint8_t>(gen());  // must be ignored
+        }
+    }
+    return bgrx;
+}
+
+struct BandedFrame {
+    const char* name;
+    int w;
+    int h;
+    std::size_t pad;
+    Content content;
+    friend void PrintTo(const BandedFrame& f, std::ostream* os) { *os << f.name; }
+};
+
+class JpegEncoderBands : public ::testing::TestWithParam<BandedFrame> {};
+
+// Every band count a frame is cut into gives the very bytes of one compressor.
+TEST_P(JpegEncoderBands, JoinedBandsAreTheSingleThreadFile) {
+    const BandedFrame f = GetParam();
+    const std::size_t stride = static_cast<std::size_t>(f.w) * 4 + f.pad;
+    const std::vector<std::uint8_t> pixels = Paint(f.w, f.h, stride, f.content);
+    const FrameView view{pixels.data(), f.w, f.h, stride};
+    JpegEncoder single;
+    const std::vector<std::uint8_t> expected = Encode(single, view);
+    WorkerPool pool(2);
+    const JpegJoinCheck check;
+    for (const std::size_t bands : {2, 3, 4, 8, 64}) {
+        SCOPED_TRACE(bands);
+        JpegEncoder banded(pool, bands, check);
+        ASSERT_EQ(banded.bands(), bands) << banded.refusal();
+        const auto joined = banded.encode(view);
+        ASSERT_EQ(joined.size(), expected.size());
+        EXPECT_EQ(std::memcmp(joined.data(), expected.data(), expected.size()), 0);
+        EXPECT_EQ(banded.wholeAgain(), 0U);
+    }
+}
+
+std::vector<BandedFrame> BandedFrames() {
+    struct FrameSize {
+        const char* name;
+        int w;
+        int h;
+        std::size_t pad;
+        bool every;
+    };
+    // The large sizes get the contents that differ most; the small ones all of them.
+    const std::vector<FrameSize> sizes{{"1x1", 1, 1, 0, true},
+                                       {"17x33", 17, 33, 12, true},
+                                       {"7x3000", 7, 3000, 4, true},
+                                       {"3000x7", 3000, 7, 0, true},
+                                       {"1366x768", 1366, 768, 0, true},
+                                       {"1920x1080", 1920, 1080, 0, true},
+                                       {"1920x1200", 1920, 1200, 0, false},
+                                       {"2560x1440", 2560, 1440, 0, false},
+                                       {"3840x2160", 3840, 2160, 0, false}};
+    const std::vector<std::pair<const char*, Content>> contents{{"Flat", Content::Flat},
+                                                                {"Noise", Content::Noise},
+                                                                {"Gradient", Content::Gradient},
+                                                                {"Stripes", Content::Stripes},
+                                                                {"Checker", Content::Checker}};
+    std::vector<BandedFrame> frames;
+    static std::vector<std::string> names;
+    names.reserve(sizes.size() * contents.size());
+    for (const FrameSize& size : sizes) {
+        for (const auto& [label, content] : contents) {
+            if (!size.every && content != Content::Noise && content != Content::Checker &&
+                content != Content::Gradient) {
+                continue;
+            }
+            names.push_back(std::string(label) + "_" + size.name);
+            frames.push_back({names.back().c_str(), size.w, size.h, size.pad, content});
+        }
+    }
+    return frames;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, JpegEncoderBands, ::testing::ValuesIn(BandedFrames()),
+                         [](const ::testing::TestParamInfo<BandedFrame>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(JpegEncoder, BandsAreTwoForEachPoolThreadAndTheCaller) {
+    const JpegJoinCheck check;
+    WorkerPool none(0);
+    EXPECT_EQ(JpegEncoder(none, check).bands(), 1U);
+    WorkerPool one(1);
+    EXPECT_EQ(JpegEncoder(one, check).bands(), 4U);
+    WorkerPool three(3);
+    EXPECT_EQ(JpegEncoder(three, check).bands(), 8U);
+}
+
+TEST(JpegEncoder, ReusedBandedEncoderGivesTheSameBytesAsAFreshOne) {
+    SyntheticFrame big(800, 600, 0, 11);
+    SyntheticFrame small(50, 40, 8, 12);
+    WorkerPool pool(2);
+    const JpegJoinCheck check;
+    JpegEncoder reused(pool, 4, check);
+    (void)Encode(reused, big.view);
+    EXPECT_EQ(Encode(reused, small.view), test::EncodeRgbReference(small.rgb));
+    EXPECT_EQ(Encode(reused, big.view), test::EncodeRgbReference(big.rgb));
+    reused.release();
+    EXPECT_EQ(Encode(reused, big.view), test::EncodeRgbReference(big.rgb));
+    EXPECT_EQ(reused.wholeAgain(), 0U);
+}
+
+TEST(JpegEncoder, BandedEncoderThrowsOnARejectedFrameAndStaysUsable) {
+    std::vector<std::uint8_t> wide(std::size_t{70000} * 4 * 40, 0);
+    WorkerPool pool(2);
+    const JpegJoinCheck check;
+    JpegEncoder encoder(pool, 4, check);
+    EXPECT_THROW((void)encoder.encode(FrameView{wide.data(), 70000, 40, std::size_t{70000} * 4}),
+                 GrabletError);
+    SyntheticFrame ok(64, 64, 0, 5);
     EXPECT_EQ(Encode(encoder, ok.view), test::EncodeRgbReference(ok.rgb));
 }
 

@@ -8,6 +8,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ExceptionPolicyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FallbackScreenSourceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JpegEncoderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JpegJoinCheckTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LatchedKeyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListsDesktopTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadLocaleFormatsTest.cpp
@@ -23,4 +24,5 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SessionChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SnippingToolNoticeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkerPoolTest.cpp)

@@ -1,7 +1,10 @@
 // Writes the JPEG encoding of one deterministic BGRX frame to standard output. Built for
-// both Linux and Windows so that the two encoders' bytes can be compared.
+// both Linux and Windows so that the two encoders' bytes can be compared. The frame goes
+// through the multi-core encoder (bands on a helper thread and this one), which must give
+// the single-thread bytes; the exit status is 1 otherwise.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #ifdef _WIN32
@@ -10,6 +13,8 @@
 #endif
 
 #include "core/JpegEncoder.h"
+#include "core/JpegJoinCheck.h"
+#include "core/WorkerPool.h"
 
 int main() {
 #ifdef _WIN32
@@ -32,7 +37,18 @@ int main() {
             p[3] = static_cast<std::uint8_t>(noise >> 16);
         }
     }
-    grablet::JpegEncoder encoder;
-    const auto bytes = encoder.encode({pixels.data(), kWidth, kHeight, kStride});
+    const grablet::FrameView frame{pixels.data(), kWidth, kHeight, kStride};
+    grablet::JpegEncoder single;
+    const auto alone = single.encode(frame);
+    grablet::WorkerPool helper(1);
+    const grablet::JpegJoinCheck check;
+    grablet::JpegEncoder encoder(helper, check);
+    const auto bytes = encoder.encode(frame);
+    if (encoder.bands() != 4 || encoder.wholeAgain() != 0 || bytes.size() != alone.size() ||
+        std::memcmp(bytes.data(), alone.data(), alone.size()) != 0) {
+        std::fprintf(stderr, "banded encoding differs from one compressor's (%zu bands) %s\n",
+                     encoder.bands(), encoder.refusal().c_str());
+        return 1;
+    }
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : 1;
 }
