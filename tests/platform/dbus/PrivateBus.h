@@ -15,6 +15,8 @@ public:
     PrivateBus();
 
     [[nodiscard]] const std::string& address() const { return daemon_->firstLine(); }
+    // The bus daemon's process, for a test that stops it.
+    [[nodiscard]] pid_t daemonPid() const { return daemon_->pid(); }
 
 private:
     TempDir dir_;
