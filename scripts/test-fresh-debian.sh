@@ -134,7 +134,7 @@ LIST
   in_chroot 'test -x /usr/local/bin/grablet; status=0; grablet || status=$?; test $status = 1'
   # `man grablet` finds the manual (man-db, which a desktop has and minbase has not).
   in_chroot 'apt-get install -y -qq --no-install-recommends man-db >/dev/null \
-    && man -w grablet | grep -q "^/usr/local/share/man/man1/grablet\.1"'
+    && man -w grablet | grep "^/usr/local/share/man/man1/grablet\.1" >/dev/null'
 
   phase "command 2: install-deps.sh test"
   in_chroot 'scripts/install-deps.sh test'
@@ -155,7 +155,7 @@ LIST
   cp "$root"/src/grablet/build/grablet_*.deb "$work/package/tmp/"
   in_root "$work/package" 'apt-get update -qq && apt-get install -y -qq --no-install-recommends \
     /tmp/grablet_*.deb xvfb xauth man-db >/dev/null && grablet --version \
-    && man -w grablet | grep -q "^/usr/share/man/man1/grablet\.1\.gz"'
+    && man -w grablet | grep "^/usr/share/man/man1/grablet\.1\.gz" >/dev/null'
   # Started under Xvfb it is still running seconds later (no missing library, plugin or
   # display); then it is stopped.
   # shellcheck disable=SC2016
