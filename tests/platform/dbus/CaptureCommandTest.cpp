@@ -108,6 +108,24 @@ TEST(CaptureCommandTest, HandsOnePressToTheRunningProgram) {
     EXPECT_FALSE(program.key().printDown());
 }
 
+// Without DBUS_SESSION_BUS_ADDRESS the user's bus socket in XDG_RUNTIME_DIR is the session
+// bus, as for libdbus and systemd's user bus.
+TEST(CaptureCommandTest, FindsTheUserBusWithoutAnAddress) {
+    const QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    test::PrivateBus bus(runtime.filePath(QStringLiteral("bus")).toStdString());
+    RunningProgram program(bus.address(), "program");
+    ASSERT_TRUE(program.registered());
+    QProcessEnvironment environment;
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+
+    const Outcome outcome = RunCaptureCommand({}, environment);
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.standardError.toStdString(), "");
+    EXPECT_EQ(program.captures(), 1);
+}
+
 TEST(CaptureCommandTest, TakenButIgnoredWhileCaptureIsOff) {
     test::PrivateBus bus;
     RunningProgram program(bus.address(), "program");
