@@ -5,10 +5,11 @@
 #   1. scripts/install-deps.sh run && cmake --preset default && cmake --build build
 #      && cmake --install build          (then `grablet` without a display must exit 1,
 #                                          and `man grablet` must find the manual)
+#   then the Debian package from that build, installed with --no-install-recommends into a
+#   second untouched copy, where `grablet --version` answers and the program starts under
+#   Xvfb;
 #   2. scripts/install-deps.sh test && scripts/test.sh
-# then builds the Debian package there and installs it with --no-install-recommends into a
-# second untouched copy, where `grablet --version` answers and the program starts under
-# Xvfb. All as root in a copy of a commit of this tree (HEAD unless named), as a clean
+# All as root in a copy of a commit of this tree (HEAD unless named), as a clean
 # clone has it:
 #   test-fresh-debian.sh [bookworm|trixie] [COMMIT]      (bookworm unless named)
 # Needs root (debootstrap, chroot, mounts) and the Debian mirror.
@@ -136,19 +137,9 @@ LIST
   in_chroot 'apt-get install -y -qq --no-install-recommends man-db >/dev/null \
     && man -w grablet | grep "^/usr/local/share/man/man1/grablet\.1" >/dev/null'
 
-  phase "command 2: install-deps.sh test"
-  in_chroot 'scripts/install-deps.sh test'
-  cp -ln "$root"/var/cache/apt/archives/*.deb "$debs/" 2>/dev/null \
-    || cp -n "$root"/var/cache/apt/archives/*.deb "$debs/" 2>/dev/null || true
-
-  # The tests get a network namespace of their own (loopback only), so their X servers and
-  # buses never meet those of other programs on this machine.
-  phase "command 2: test.sh"
-  unshare --net /bin/bash -c "ip link set lo up && $(declare -f in_chroot); root='$root'; \
-    in_chroot 'scripts/test.sh'"
-
-  # The package as the README builds it, installed without its recommendations into an
-  # untouched copy: what it pulls in by itself must be enough to start.
+  # The package as the README builds it, from the first command's build (the program alone,
+  # so cpack builds nothing more), installed without its recommendations into an untouched
+  # copy: what it pulls in by itself must be enough to start.
   phase "the Debian package in a second fresh chroot"
   in_chroot 'cd build && cpack -G DEB >/dev/null'
   fresh_chroot "$work/package"
@@ -162,6 +153,17 @@ LIST
   unshare --net /bin/bash -c "ip link set lo up && $(declare -f in_root); in_root '$work/package' \
     'Xvfb :5 -nolisten tcp 2>/dev/null & xvfb=\$!; sleep 2; DISPLAY=:5 grablet & program=\$!; \
      sleep 5; kill -0 \$program; kill \$program \$xvfb; wait \$program || true'"
+
+  phase "command 2: install-deps.sh test"
+  in_chroot 'scripts/install-deps.sh test'
+  cp -ln "$root"/var/cache/apt/archives/*.deb "$debs/" 2>/dev/null \
+    || cp -n "$root"/var/cache/apt/archives/*.deb "$debs/" 2>/dev/null || true
+
+  # The tests get a network namespace of their own (loopback only), so their X servers and
+  # buses never meet those of other programs on this machine.
+  phase "command 2: test.sh"
+  unshare --net /bin/bash -c "ip link set lo up && $(declare -f in_chroot); root='$root'; \
+    in_chroot 'scripts/test.sh'"
 
   phase "passed on $release"
 }
