@@ -133,9 +133,10 @@ LIST
   # Without any display the installed program says so in one line and exits 1.
   # shellcheck disable=SC2016
   in_chroot 'test -x /usr/local/bin/grablet; status=0; grablet || status=$?; test $status = 1'
-  # `man grablet` finds the manual (man-db, which a desktop has and minbase has not).
+  # `man grablet` finds the manual (man-db, which a desktop has and minbase has not), by
+  # whichever of the equal paths man-db names (/usr/local/man links to share/man).
   in_chroot 'apt-get install -y -qq --no-install-recommends man-db >/dev/null \
-    && man -w grablet | grep "^/usr/local/share/man/man1/grablet\.1" >/dev/null'
+    && man -w grablet >/dev/null'
 
   # The package as the README builds it, from the first command's build (the program alone,
   # so cpack builds nothing more), installed without its recommendations into an untouched
