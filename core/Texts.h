@@ -38,4 +38,30 @@ inline constexpr char kSecondInstance[] =
 // The capture switch's caption: the action its next use performs.
 [[nodiscard]] constexpr const char* SwitchCaption(bool on) { return on ? kStop : kStart; }
 
+// The `grablet` command line, printed by the launcher (which loads no Qt). printf formats
+// where a value goes in; every message is one line.
+inline constexpr char kUsage[] =
+    "Usage: grablet [--capture | --help | --version]\n"
+    "Saves the primary display as a JPEG, named after the local date and time, each time\n"
+    "Print Screen is pressed while capture is switched on.\n"
+    "\n"
+    "  (no option)  start Grablet: its window and tray icon\n"
+    "  --capture    hand one Print Screen press to the Grablet running in this session,\n"
+    "               for a desktop key binding where Grablet cannot bind Print itself\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status of --capture: 0 handed over, 1 no Grablet running in this session,\n"
+    "3 no usable session bus, 4 Grablet did not answer in time. See grablet(1).\n";
+inline constexpr char kVersion[] = "grablet %s\n";
+inline constexpr char kUnknownArgument[] =
+    "grablet: unknown option '%s'\nTry 'grablet --help' for more information.\n";
+inline constexpr char kNoSessionBus[] =
+    "grablet: no session bus to reach Grablet by (DBUS_SESSION_BUS_ADDRESS is not set)\n";
+inline constexpr char kSessionBusUnusable[] = "grablet: cannot use the session bus: %s\n";
+inline constexpr char kSessionBusSilent[] = "grablet: the session bus did not answer within %u s\n";
+inline constexpr char kNoGrablet[] = "grablet: no running Grablet to take the capture\n";
+inline constexpr char kGrabletSilent[] = "grablet: Grablet did not answer within %u s\n";
+inline constexpr char kCaptureRefused[] = "grablet: the capture was refused: %s\n";
+
 }  // namespace grablet::texts

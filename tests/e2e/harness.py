@@ -242,6 +242,12 @@ class Session:
     def key(self, *keys):
         self.x("xdotool", "key", *keys)
 
+    def has_focus(self, wid):
+        """True once the X server gives `wid` the keyboard: keys sent before then go to
+        whichever window had it, or nowhere."""
+        focused = self.x("xdotool", "getwindowfocus", "-f", check_rc=False).strip()
+        return focused.isdigit() and int(focused) == int(wid, 16)
+
     def press_print(self, hold=0.1):
         self.x("xdotool", "keydown", "Print")
         time.sleep(hold)

@@ -62,6 +62,10 @@ def case_window(program, shots):
         os.mkdir(folder)
         s.choose_folder(folder)
         s.click(main, 14 + 2 + 8 + 50, 32 + 16 + 8 + 10)  # into diradd
+        # No window manager runs here: the window takes the keyboard back itself when the
+        # chooser closes or the click comes in, some time after either; keys typed before
+        # that are lost.
+        wait_for(lambda: s.has_focus(main), "the keyboard focus on the main window")
         s.key("Tab", "Tab", "space")
         s.press_print()
         wait_files(folder, 1, "a capture after Tab, Tab, Space")

@@ -1,9 +1,14 @@
+#include <dbus/dbus.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -11,36 +16,51 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BusWait.h"
 #include "PrivateBus.h"
 #include "core/PrintInput.h"
 #include "platform/dbus/CaptureCommandService.h"
 #include "platform/posix/EventFdWakeUp.h"
+#include "support/XvfbServer.h"
 
 namespace grablet {
 namespace {
 
 struct Outcome {
     int exitCode = -1;
+    QString standardOutput;
     QString standardError;
 };
 
-// Runs `grablet --capture` against the bus while this process keeps serving it.
-Outcome RunCaptureCommand(const std::string& busAddress,
-                          const QProcessEnvironment& extra = QProcessEnvironment()) {
+// Runs the program with `arguments` in `environment` alone while this process keeps
+// serving the bus.
+Outcome RunProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess program;
-    QProcessEnvironment environment = extra;
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(busAddress));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(GRABLET_PROGRAM), {QStringLiteral("--capture")});
+    program.start(QStringLiteral(GRABLET_PROGRAM), arguments);
     Outcome outcome;
     EXPECT_TRUE(test::WaitUntil([&] { return program.state() == QProcess::NotRunning; }));
     outcome.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    outcome.standardOutput = QString::fromLocal8Bit(program.readAllStandardOutput());
     outcome.standardError = QString::fromLocal8Bit(program.readAllStandardError());
     return outcome;
+}
+
+// `grablet --capture` against the bus at `busAddress` (none when empty).
+Outcome RunCaptureCommand(const std::string& busAddress,
+                          const QProcessEnvironment& extra = QProcessEnvironment()) {
+    QProcessEnvironment environment = extra;
+    if (!busAddress.empty()) {
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(busAddress));
+    }
+    return RunProgram({QStringLiteral("--capture")}, environment);
 }
 
 // The running program's side: the service on a connection of its own, feeding a key.
@@ -89,6 +109,24 @@ TEST(CaptureCommandTest, HandsOnePressToTheRunningProgram) {
     EXPECT_FALSE(program.key().printDown());
 }
 
+// Without DBUS_SESSION_BUS_ADDRESS the user's bus socket in XDG_RUNTIME_DIR is the session
+// bus, as for libdbus and systemd's user bus.
+TEST(CaptureCommandTest, FindsTheUserBusWithoutAnAddress) {
+    const QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    test::PrivateBus bus(runtime.filePath(QStringLiteral("bus")).toStdString());
+    RunningProgram program(bus.address(), "program");
+    ASSERT_TRUE(program.registered());
+    QProcessEnvironment environment;
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+
+    const Outcome outcome = RunCaptureCommand({}, environment);
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.standardError.toStdString(), "");
+    EXPECT_EQ(program.captures(), 1);
+}
+
 TEST(CaptureCommandTest, TakenButIgnoredWhileCaptureIsOff) {
     test::PrivateBus bus;
     RunningProgram program(bus.address(), "program");
@@ -101,15 +139,138 @@ TEST(CaptureCommandTest, TakenButIgnoredWhileCaptureIsOff) {
     EXPECT_FALSE(program.key().printDown());
 }
 
-TEST(CaptureCommandTest, WithoutARunningProgramSaysSoAndFails) {
-    test::PrivateBus bus;
+// A program that owns the bus name and never reads what comes to it, as a hung one does.
+class SilentOwner {
+public:
+    explicit SilentOwner(const std::string& busAddress) {
+        DBusError error;
+        dbus_error_init(&error);
+        connection_ = dbus_connection_open_private(busAddress.c_str(), &error);
+        if (connection_ != nullptr) {
+            dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+            owner_ = dbus_bus_register(connection_, &error) != 0 &&
+                     dbus_bus_request_name(connection_, "io.github.grablet.Grablet",
+                                           DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                           &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+        }
+        dbus_error_free(&error);
+    }
+    ~SilentOwner() {
+        if (connection_ == nullptr) return;
+        dbus_connection_close(connection_);
+        dbus_connection_unref(connection_);
+    }
+    SilentOwner(const SilentOwner&) = delete;
+    SilentOwner& operator=(const SilentOwner&) = delete;
 
-    const Outcome outcome = RunCaptureCommand(bus.address());
+    [[nodiscard]] bool owner() const { return owner_; }
 
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.standardError.toStdString(),
-              "grablet: no running Grablet to take the capture\n");
+private:
+    DBusConnection* connection_ = nullptr;
+    bool owner_ = false;
+};
+
+// Processes whose environment holds `entry`: whatever the command started and left
+// running inherited it. Other programs on the machine come and go meanwhile, so a tag
+// tells ours, not a comparison of whole process lists.
+std::vector<std::string> ProcessesCarrying(const std::string& entry) {
+    std::vector<std::string> found;
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream file(process.path() / "environ", std::ios::binary);
+        const std::string environment((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        while (start < environment.size()) {
+            std::size_t end = environment.find('\0', start);
+            if (end == std::string::npos) end = environment.size();
+            if (environment.compare(start, end - start, entry) == 0) found.push_back(name);
+            start = end + 1;
+        }
+    }
+    return found;
 }
+
+// What `grablet --capture` finds in place of a Grablet that takes the press.
+enum class Obstacle { NoOwner, SilentOwner, StoppedBus, DeadBusAddress, NoBusAddress };
+
+struct FailureCase {
+    const char* name;
+    Obstacle obstacle;
+    int exitCode;
+    // The whole of standard error, or its beginning where the rest is libdbus's words.
+    const char* message;
+    bool wholeMessage;
+};
+
+class CaptureFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(CaptureFailureTest, SaysWhyInOneLineAndLeavesNothingRunning) {
+    test::PrivateBus bus;
+    const QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    std::string address = bus.address();
+    QProcessEnvironment environment;
+    // Only a tag for what the command leaves behind; the program never reads it.
+    const std::string tag =
+        "GRABLET_CAPTURE_TEST=" + std::to_string(getpid()) + "-" + GetParam().name;
+    environment.insert(QString::fromStdString(tag.substr(0, tag.find('='))),
+                       QString::fromStdString(tag.substr(tag.find('=') + 1)));
+    std::unique_ptr<SilentOwner> silentOwner;
+    std::unique_ptr<test::XvfbServer> display;
+    switch (GetParam().obstacle) {
+        case Obstacle::NoOwner:
+            break;
+        case Obstacle::SilentOwner:
+            silentOwner = std::make_unique<SilentOwner>(bus.address());
+            ASSERT_TRUE(silentOwner->owner());
+            break;
+        case Obstacle::StoppedBus:
+            ASSERT_EQ(::kill(bus.daemonPid(), SIGSTOP), 0);
+            break;
+        case Obstacle::DeadBusAddress:
+            address = "unix:path=" + directory.filePath("nobody-listens").toStdString();
+            break;
+        case Obstacle::NoBusAddress:
+            // An X display is what libdbus would autolaunch a bus through.
+            address.clear();
+            display = std::make_unique<test::XvfbServer>(std::vector<std::string>{});
+            environment.insert("DISPLAY", QString::fromStdString(display->display()));
+            environment.insert("XDG_RUNTIME_DIR", directory.path());
+            break;
+    }
+
+    const Outcome outcome = RunCaptureCommand(address, environment);
+    if (GetParam().obstacle == Obstacle::StoppedBus) ::kill(bus.daemonPid(), SIGCONT);
+
+    EXPECT_EQ(outcome.exitCode, GetParam().exitCode);
+    const std::string said = outcome.standardError.toStdString();
+    if (GetParam().wholeMessage) {
+        EXPECT_EQ(said, GetParam().message);
+    } else {
+        EXPECT_THAT(said, testing::StartsWith(GetParam().message));
+        EXPECT_EQ(outcome.standardError.count(QLatin1Char('\n')), 1) << said;
+    }
+    EXPECT_THAT(ProcessesCarrying(tag), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaptureFailureTest,
+    testing::Values(FailureCase{"NoOwner", Obstacle::NoOwner, 1,
+                                "grablet: no running Grablet to take the capture\n", true},
+                    FailureCase{"SilentOwner", Obstacle::SilentOwner, 4,
+                                "grablet: Grablet did not answer within 5 s\n", true},
+                    FailureCase{"StoppedBus", Obstacle::StoppedBus, 3,
+                                "grablet: the session bus did not answer within 5 s\n", true},
+                    FailureCase{"DeadBusAddress", Obstacle::DeadBusAddress, 3,
+                                "grablet: cannot use the session bus: ", false},
+                    FailureCase{
+                        "NoBusAddressWithADisplay", Obstacle::NoBusAddress, 3,
+                        "grablet: no session bus to reach Grablet by (DBUS_SESSION_BUS_ADDRESS is "
+                        "not set)\n",
+                        true}),
+    [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 TEST(CaptureCommandTest, ASecondProgramLeavesTheNameToTheFirst) {
     test::PrivateBus bus;
@@ -154,6 +315,63 @@ TEST(CaptureCommandTest, HandsOverWithoutLoadingQt) {
     EXPECT_FALSE(outcome.standardError.contains(QStringLiteral("libQt6")))
         << outcome.standardError.toStdString();
 }
+
+// The command line answers without the program: no display is given, so starting the
+// program would fail with exit 1, and the loader's report names every library loaded.
+struct ArgumentsCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* standardOutputStart;
+    const char* standardError;
+};
+
+class CommandLineAnswerTest : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(CommandLineAnswerTest, AnswersWithoutLoadingQt) {
+    const QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcessEnvironment environment;
+    environment.insert("LD_DEBUG", "libs");
+    environment.insert("LD_DEBUG_OUTPUT", directory.filePath("loader"));
+
+    const Outcome outcome = RunProgram(GetParam().arguments, environment);
+
+    EXPECT_EQ(outcome.exitCode, GetParam().exitCode);
+    EXPECT_THAT(outcome.standardOutput.toStdString(),
+                testing::StartsWith(GetParam().standardOutputStart));
+    EXPECT_EQ(outcome.standardError.toStdString(), GetParam().standardError);
+    QString report;
+    for (const QString& file : QDir(directory.path()).entryList(QDir::Files)) {
+        QFile part(directory.filePath(file));
+        ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+        report += QString::fromLocal8Bit(part.readAll());
+    }
+    ASSERT_TRUE(report.contains(QStringLiteral("libdbus-1.so"))) << "no loader report to check";
+    EXPECT_FALSE(report.contains(QStringLiteral("libQt6"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("libgrablet-gui"))) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineAnswerTest,
+    testing::Values(
+        ArgumentsCase{"Help", {QStringLiteral("--help")}, 0, "Usage: grablet ", ""},
+        ArgumentsCase{"ShortHelp", {QStringLiteral("-h")}, 0, "Usage: grablet ", ""},
+        ArgumentsCase{
+            "Version", {QStringLiteral("--version")}, 0, "grablet " GRABLET_VERSION "\n", ""},
+        ArgumentsCase{"UnknownOption",
+                      {QStringLiteral("--frobnicate")},
+                      2,
+                      "",
+                      "grablet: unknown option '--frobnicate'\n"
+                      "Try 'grablet --help' for more information.\n"},
+        ArgumentsCase{"UnknownOptionWithACapture",
+                      {QStringLiteral("--capture"), QStringLiteral("--now")},
+                      2,
+                      "",
+                      "grablet: unknown option '--now'\n"
+                      "Try 'grablet --help' for more information.\n"}),
+    [](const testing::TestParamInfo<ArgumentsCase>& row) { return std::string(row.param.name); });
 
 // The executable itself names no Qt library, so no start of it can load Qt before it
 // decides that it is the program.

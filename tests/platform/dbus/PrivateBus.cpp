@@ -4,15 +4,16 @@
 
 namespace grablet::test {
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(const std::string& socketPath) {
     const std::string config = (dir_.path() / "bus.conf").string();
+    const std::string listen =
+        socketPath.empty() ? "unix:dir=" + dir_.str() : "unix:path=" + socketPath;
     std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" << dir_.str()
-                          << R"(</listen>
+  <listen>)" << listen << R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>

@@ -12,9 +12,12 @@ namespace grablet::test {
 // portal installed on the machine must not answer in place of the test's fake one.
 class PrivateBus {
 public:
-    PrivateBus();
+    // Listens on a socket of its own in a fresh folder, or at `socketPath` when given.
+    explicit PrivateBus(const std::string& socketPath = {});
 
     [[nodiscard]] const std::string& address() const { return daemon_->firstLine(); }
+    // The bus daemon's process, for a test that stops it.
+    [[nodiscard]] pid_t daemonPid() const { return daemon_->pid(); }
 
 private:
     TempDir dir_;

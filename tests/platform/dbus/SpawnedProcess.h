@@ -18,6 +18,7 @@ public:
     SpawnedProcess(const SpawnedProcess&) = delete;
     SpawnedProcess& operator=(const SpawnedProcess&) = delete;
 
+    [[nodiscard]] pid_t pid() const { return pid_; }
     // The first line the program wrote, without its newline.
     [[nodiscard]] const std::string& firstLine() const { return firstLine_; }
 
