@@ -10,6 +10,7 @@ Each case runs in its own private namespaces (mount with a tmpfs /tmp, network, 
 unprivileged user 65534, since sway refuses to run as root and XWayland only takes displays
 :0-:32. Every process started here is stopped by its PID; whatever escapes dies with the PID
 namespace."""
+import functools
 import json
 import os
 import re
@@ -217,6 +218,15 @@ def foot_colours():
     return "colors-dark" if (int(m.group(1)), int(m.group(2))) >= (1, 22) else "colors"
 
 
+@functools.lru_cache(maxsize=None)
+def xwayland_version():
+    """(major, minor) of the Xwayland that sway starts."""
+    out = subprocess.run(["Xwayland", "-version"], capture_output=True, text=True)
+    m = re.search(r"Version (\d+)\.(\d+)", out.stdout + out.stderr)
+    check(m, "Xwayland -version said %r" % (out.stdout + out.stderr))
+    return int(m.group(1)), int(m.group(2))
+
+
 # --- the session ---------------------------------------------------------------------
 class SwaySession(Session):
     """sway + XWayland + portals + PipeWire on a bus of their own, inside the case's
@@ -406,6 +416,18 @@ class SwaySession(Session):
         self.swaymsg("[con_id=%d] focus" % node["id"])
         wait_for(lambda: (find(json.loads(self.swaymsg("-t", "get_tree"))) or {}).get("focused"),
                  "the focus on window %#x" % wid)
+
+    def click(self, wid, x, y, button=1):
+        """A click on an XWayland window. Xwayland 24.1 in this session hands XTEST key
+        events to its clients but drops XTEST button events (sway's headless seat has no
+        pointer, and the libei route Xwayland takes for XTEST since 23.1 fails to set up
+        here): there the button goes to the window as an event of its own, at the pointer
+        moved there. Xwayland 22.1 takes XTEST clicks as they are."""
+        if xwayland_version() < (23, 1):
+            super().click(wid, x, y, button)
+            return
+        self.x("xdotool", "mousemove", "--window", wid, str(x), str(y))
+        self.x("xdotool", "click", "--window", wid, str(button))
 
     def press_print(self):
         """Print as the compositor sees it (never XTEST: that stays inside XWayland)."""
