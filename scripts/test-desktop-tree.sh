@@ -21,6 +21,10 @@
 # GRABLET_DEBIAN_MIRROR (default http://deb.debian.org/debian) chooses the mirror.
 # Needs root (debootstrap, chroot, mounts, namespaces) and the Debian mirror.
 set -euo pipefail
+if [ -n "${GRABLET_TREE_DEB:-}" ]; then
+  GRABLET_TREE_DEB=$(realpath -e "$GRABLET_TREE_DEB")
+  export GRABLET_TREE_DEB
+fi
 cd "$(dirname "$0")/.."
 
 if [ "$(id -u)" != 0 ]; then
