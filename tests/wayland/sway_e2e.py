@@ -10,6 +10,7 @@ Each case runs in its own private namespaces (mount with a tmpfs /tmp, network, 
 unprivileged user 65534, since sway refuses to run as root and XWayland only takes displays
 :0-:32. Every process started here is stopped by its PID; whatever escapes dies with the PID
 namespace."""
+import functools
 import json
 import os
 import re
@@ -208,6 +209,24 @@ def stays(probe, seconds):
     return True
 
 
+def foot_colours():
+    """foot's colour section: `colors` up to 1.21, `colors-dark` from 1.22 (which has a
+    light theme beside it)."""
+    out = subprocess.run(["foot", "--version"], capture_output=True, text=True).stdout
+    m = re.search(r"version: (\d+)\.(\d+)", out)
+    check(m, "foot --version said %r" % out)
+    return "colors-dark" if (int(m.group(1)), int(m.group(2))) >= (1, 22) else "colors"
+
+
+@functools.lru_cache(maxsize=None)
+def xwayland_version():
+    """(major, minor) of the Xwayland that sway starts."""
+    out = subprocess.run(["Xwayland", "-version"], capture_output=True, text=True)
+    m = re.search(r"Version (\d+)\.(\d+)", out.stdout + out.stderr)
+    check(m, "Xwayland -version said %r" % (out.stdout + out.stderr))
+    return int(m.group(1)), int(m.group(2))
+
+
 # --- the session ---------------------------------------------------------------------
 class SwaySession(Session):
     """sway + XWayland + portals + PipeWire on a bus of their own, inside the case's
@@ -344,15 +363,23 @@ class SwaySession(Session):
         walk(json.loads(self.swaymsg("-t", "get_tree", "-r")), None)
         return found
 
-    def coloured_window(self, app_id, colour):
-        """A native (Wayland) terminal showing nothing but `colour`, fullscreen on the
-        focused output, and focused."""
-        hexa = "%02x%02x%02x" % colour
-        self.start(app_id, ["foot", "--app-id=" + app_id, "-o", "colors.background=" + hexa,
-                            "-o", "colors.foreground=" + hexa,
-                            "sh", "-c", 'printf "\\033[?25l"; exec sleep 600'])
+    def terminal(self, app_id, background, foreground, script):
+        """A native (Wayland) terminal in `background` running `script` (text in
+        `foreground`, no cursor), fullscreen on the focused output, and focused."""
+        section = foot_colours()
+        self.start(app_id, ["foot", "--app-id=" + app_id,
+                            "-o", "%s.background=%02x%02x%02x" % (section, *background),
+                            "-o", "%s.foreground=%02x%02x%02x" % (section, *foreground),
+                            "sh", "-c", 'printf "\\033[?25l"; ' + script])
         wait_for(lambda: any(v[0] == app_id for v in self.views()), "the %s window" % app_id)
-        self.swaymsg("[app_id=%s] fullscreen enable, focus" % app_id)
+        # sway 1.12 floats native windows too on the X-only `for_window [class=".*"]`; where
+        # it tiles them (1.7) this changes nothing.
+        self.swaymsg("[app_id=%s] floating disable, fullscreen enable, focus" % app_id)
+
+    def coloured_window(self, app_id, colour):
+        """A terminal showing nothing but `colour`, fullscreen on the focused output, and
+        focused."""
+        self.terminal(app_id, colour, colour, "exec sleep 600")
 
     def picture(self, output=None):
         """The compositor's own picture of one output or all of them: (w, h, rgb)."""
@@ -389,6 +416,18 @@ class SwaySession(Session):
         self.swaymsg("[con_id=%d] focus" % node["id"])
         wait_for(lambda: (find(json.loads(self.swaymsg("-t", "get_tree"))) or {}).get("focused"),
                  "the focus on window %#x" % wid)
+
+    def click(self, wid, x, y, button=1):
+        """A click on an XWayland window. Xwayland 24.1 in this session hands XTEST key
+        events to its clients but drops XTEST button events (sway's headless seat has no
+        pointer, and the libei route Xwayland takes for XTEST since 23.1 fails to set up
+        here): there the button goes to the window as an event of its own, at the pointer
+        moved there. Xwayland 22.1 takes XTEST clicks as they are."""
+        if xwayland_version() < (23, 1):
+            super().click(wid, x, y, button)
+            return
+        self.x("xdotool", "mousemove", "--window", wid, str(x), str(y))
+        self.x("xdotool", "click", "--window", wid, str(button))
 
     def press_print(self):
         """Print as the compositor sees it (never XTEST: that stays inside XWayland)."""
@@ -496,13 +535,8 @@ def text_window(s, app_id, background, foreground, lines=20):
     """A native terminal in `background` with lines of text in `foreground` from its top left
     corner, fullscreen on the focused output and focused: a picture that shows a flip or
     swapped colour channels."""
-    s.start(app_id, ["foot", "--app-id=" + app_id, "-o", "colors.background=%02x%02x%02x"
-                     % background, "-o", "colors.foreground=%02x%02x%02x" % foreground,
-                     "sh", "-c", 'printf "\\033[?25l"; for i in $(seq %d); do '
-                     'printf "Grablet direct copy, line %%s\\n" $i; done; exec sleep 600'
-                     % lines])
-    wait_for(lambda: any(v[0] == app_id for v in s.views()), "the %s window" % app_id)
-    s.swaymsg("[app_id=%s] fullscreen enable, focus" % app_id)
+    s.terminal(app_id, background, foreground, 'for i in $(seq %d); do '
+               'printf "Grablet direct copy, line %%s\\n" $i; done; exec sleep 600' % lines)
 
 
 def case_direct_route(program):
