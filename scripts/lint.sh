@@ -11,7 +11,7 @@ echo "clang-format: ${#sources[@]} files clean"
 
 [ -f build/compile_commands.json ] || { echo "lint: run scripts/test.sh first (needs build/)" >&2; exit 2; }
 mapfile -t tidy < <(git ls-files '*.cpp' | grep -v -e '^platform/win32/' -e '^shell/win32/' \
-  -e '^tests/win32/' -e '^fuzz/')
+  -e '^tests/platform/win32/' -e '^fuzz/')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 run-clang-tidy -quiet -j "$(nproc)" -p build "${tidy[@]/#/$PWD/}" >"$log" 2>&1 || true

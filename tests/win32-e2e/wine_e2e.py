@@ -173,8 +173,9 @@ class Wine:
         return result.returncode
 
     def helper(self, *args, program="shell_restart"):
-        """One of the build's test programs (tests/win32, beside shell/win32 of the .exe)."""
-        path = os.path.join(os.path.dirname(self.exe), "..", "..", "tests", "win32",
+        """One of the build's test programs (tests/platform/win32, beside shell/win32 of the
+        .exe)."""
+        path = os.path.join(os.path.dirname(self.exe), "..", "..", "tests", "platform", "win32",
                             program + ".exe")
         check(os.path.exists(path), "no %s.exe at %s" % (program, path))
         # In the program's locale: a Wine process started in another one rewrites the

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "BusWait.h"
-#include "PrivateBus.h"
 #include "core/PrintInput.h"
 #include "platform/dbus/CaptureCommandService.h"
 #include "platform/posix/EventFdWakeUp.h"
 #include "support/XvfbServer.h"
+#include "support/bus/BusWait.h"
+#include "support/bus/PrivateBus.h"
 
 namespace grablet {
 namespace {

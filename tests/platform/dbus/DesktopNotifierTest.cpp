@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "BusWait.h"
 #include "FakeNotifications.h"
-#include "PrivateBus.h"
 #include "platform/dbus/DesktopNotifier.h"
+#include "support/bus/BusWait.h"
+#include "support/bus/PrivateBus.h"
 
 namespace grablet {
 namespace {

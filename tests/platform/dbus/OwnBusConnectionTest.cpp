@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "BusWait.h"
-#include "PrivateBus.h"
 #include "platform/dbus/OwnBusConnection.h"
+#include "support/bus/BusWait.h"
+#include "support/bus/PrivateBus.h"
 
 namespace grablet {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "BusWait.h"
 #include "FakeKWinScreenShot.h"
-#include "PrivateBus.h"
 #include "core/FallbackScreenSource.h"
 #include "core/OutputLayoutSource.h"
 #include "platform/kwin/KWinScreenSource.h"
 #include "support/FakeScreen.h"
+#include "support/bus/BusWait.h"
+#include "support/bus/PrivateBus.h"
 
 namespace grablet {
 namespace {

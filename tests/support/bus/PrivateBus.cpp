@@ -1,4 +1,4 @@
-#include "PrivateBus.h"
+#include "support/bus/PrivateBus.h"
 
 #include <fstream>
 

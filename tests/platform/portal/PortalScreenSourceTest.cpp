@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "BusWait.h"
 #include "PortalPattern.h"
-#include "PrivateBus.h"
-#include "SpawnedProcess.h"
 #include "core/ScreenReadError.h"
 #include "platform/portal/PortalScreenSource.h"
 #include "support/TempDir.h"
+#include "support/bus/BusWait.h"
+#include "support/bus/PrivateBus.h"
+#include "support/bus/SpawnedProcess.h"
 
 namespace grablet {
 namespace {

@@ -1,4 +1,4 @@
-#include "SpawnedProcess.h"
+#include "support/bus/SpawnedProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "SpawnedProcess.h"
 #include "support/TempDir.h"
+#include "support/bus/SpawnedProcess.h"
 
 namespace grablet::test {
 

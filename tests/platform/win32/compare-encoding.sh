@@ -7,7 +7,7 @@ repo=$1
 work=$2
 shift 2
 mkdir -p "$work"
-c++ -std=c++20 -O2 -pthread -I"$repo" "$repo/tests/win32/EncodeFrame.cpp" \
+c++ -std=c++20 -O2 -pthread -I"$repo" "$repo/tests/platform/win32/EncodeFrame.cpp" \
   "$repo/core/JpegEncoder.cpp" "$repo/core/JpegJoinCheck.cpp" "$repo/core/JpegScanJoin.cpp" \
   "$repo/core/WorkerPool.cpp" -ljpeg -o "$work/encode_frame_linux"
 "$work/encode_frame_linux" >"$work/frame-linux.jpg"

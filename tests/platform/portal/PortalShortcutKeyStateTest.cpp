@@ -16,14 +16,14 @@
 #include <optional>
 #include <string>
 
-#include "BusWait.h"
 #include "FakeKeyDaemon.h"
 #include "FakeShortcutsPortal.h"
-#include "PrivateBus.h"
-#include "SignalProbe.h"
 #include "platform/portal/PortalShortcut.h"
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
+#include "support/bus/BusWait.h"
+#include "support/bus/PrivateBus.h"
+#include "support/bus/SignalProbe.h"
 
 namespace grablet {
 namespace {
