@@ -43,7 +43,7 @@ KWinCapture::KWinCapture(QDBusConnection bus, std::optional<unsigned>& version,
     : QObject(parent),
       bus_(std::move(bus)),
       version_(version),
-      monitor_(monitor),
+      monitor_(std::move(monitor)),
       timeout_(timeout),
       done_(std::move(done)) {}
 

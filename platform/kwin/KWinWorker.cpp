@@ -43,7 +43,7 @@ void KWinWorker::request(std::uint64_t id, std::optional<OutputGeometry> monitor
         return;
     }
     auto* capture = new KWinCapture(
-        *bus, version_, *monitor, timeout,
+        *bus, version_, std::move(*monitor), timeout,
         [this, id](KWinResult outcome) { result_.answer(id, std::move(outcome)); }, this);
     capture->start();
 }

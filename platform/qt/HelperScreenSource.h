@@ -27,6 +27,7 @@ namespace grablet {
 template <typename Worker, typename Result>
 class HelperScreenSource : public ScreenSource {
 public:
+    ~HelperScreenSource() override = default;
     HelperScreenSource(const HelperScreenSource&) = delete;
     HelperScreenSource& operator=(const HelperScreenSource&) = delete;
 
@@ -41,8 +42,6 @@ protected:
           helper_(name, std::make_unique<Worker>(result_, QString::fromStdString(busAddress),
                                                  QStringLiteral("%1-%2").arg(name).arg(
                                                      reinterpret_cast<quintptr>(this), 0, 16))) {}
-    ~HelperScreenSource() override = default;
-
     // Opens a read, dropping any before it, and runs `job(worker, read, timeout)` on the
     // helper thread; the worker answers `read` within `timeout`.
     template <typename Job>
