@@ -372,8 +372,12 @@ class SwaySession(Session):
                             "-o", "%s.foreground=%02x%02x%02x" % (section, *foreground),
                             "sh", "-c", 'printf "\\033[?25l"; ' + script])
         wait_for(lambda: any(v[0] == app_id for v in self.views()), "the %s window" % app_id)
-        # sway 1.12 floats native windows too on the X-only `for_window [class=".*"]`; where
-        # it tiles them (1.7) this changes nothing.
+        # sway 1.10 keeps showing a window that was fullscreen before (a second one made
+        # fullscreen over it never reaches the screen): the one fullscreen now leaves it
+        # first. There may be none (check_rc off).
+        self.tool("swaymsg", "fullscreen disable", check_rc=False)
+        # sway 1.10 and 1.12 float native windows too on the X-only `for_window
+        # [class=".*"]`; where it tiles them (1.7) this changes nothing.
         self.swaymsg("[app_id=%s] floating disable, fullscreen enable, focus" % app_id)
 
     def coloured_window(self, app_id, colour):
