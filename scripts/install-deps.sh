@@ -15,14 +15,16 @@ run_pkgs="cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libjpeg62-tu
   libwayland-dev wayland-protocols libdbus-1-dev"
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trayer x11-utils \
   x11-xserver-utils locales libjpeg-turbo-progs imagemagick faketime inotify-tools python3 \
-  clang libclang-rt-dev dpkg-dev dbus-daemon clang-format clang-tidy sway foot grim \
+  clang libclang-rt-dev dpkg-dev file dbus-daemon clang-format clang-tidy sway foot grim \
   appstream desktop-file-utils lintian man-db"
 # dbus-daemon: the portal and notification tests each start a private session bus; sway,
 # foot and grim: the wlroots screen copy tests run a headless sway of their own;
 # clang-format and clang-tidy: the style gate (scripts/lint.sh). libclang-rt-dev: the
 # sanitizer and fuzzer run-times of the release's own clang (14 on bookworm, 19 on trixie);
 # the unversioned name is the one both releases know. appstream, desktop-file-utils and
-# lintian check the installed metadata and the Debian package; man-db is `man`.
+# lintian check the installed metadata and the Debian package; man-db is `man`. dpkg-dev
+# and file: cpack's dependency scan of the package (dpkg-shlibdeps, and file to find the
+# binaries), which minbase lacks.
 # g++ and libjpeg62-turbo-dev build the Linux side of the JPEG byte comparison; locales
 # holds the locale sources the ru_RU/en_US tests compile; the X tools serve the end-to-end
 # test; zip makes the release archive.

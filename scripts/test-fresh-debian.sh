@@ -142,7 +142,10 @@ LIST
   # so cpack builds nothing more), installed without its recommendations into an untouched
   # copy: what it pulls in by itself must be enough to start.
   phase "the Debian package in a second fresh chroot"
-  in_chroot 'cd build && cpack -G DEB >/dev/null'
+  # cpack's dependency scan needs dpkg-shlibdeps and file, which the second command's
+  # install-deps.sh brings and the first does not.
+  in_chroot 'apt-get install -y -qq --no-install-recommends dpkg-dev file >/dev/null \
+    && cd build && cpack -G DEB >/dev/null'
   fresh_chroot "$work/package"
   cp "$root"/src/grablet/build/grablet_*.deb "$work/package/tmp/"
   in_root "$work/package" 'apt-get update -qq && apt-get install -y -qq --no-install-recommends \
