@@ -166,7 +166,7 @@ LIST
   # The tests get a network namespace of their own (loopback only), so their X servers and
   # buses never meet those of other programs on this machine.
   phase "command 2: test.sh"
-  unshare --net /bin/bash -c "ip link set lo up && $(declare -f in_chroot); root='$root'; \
+  unshare --net /bin/bash -c "ip link set lo up && $(declare -f in_root in_chroot); root='$root'; \
     in_chroot 'scripts/test.sh'"
 
   phase "passed on $release"
