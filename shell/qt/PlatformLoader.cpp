@@ -49,7 +49,7 @@ SessionFacts PlatformLoader::ReadDisplayFacts() {
     return facts;
 }
 
-PlatformLoader::PlatformLoader(QApplication& /*app*/, SessionFacts facts) {
+PlatformLoader::PlatformLoader(SessionFacts facts) {
     facts.sessionBus = QDBusConnection::sessionBus().isConnected();
     // Each screen route's folder answers for itself; RouteChoice's table says which to ask,
     // and in which order.

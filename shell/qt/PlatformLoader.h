@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QObject>
 #include <memory>
 
@@ -32,9 +31,9 @@ public:
     static SessionFacts ReadDisplayFacts();
 
     // Completes `facts` with what needs the application object (the session bus, the
-    // compositor's offers), chooses and builds. Throws GrabletError when nothing can read
-    // the screen.
-    PlatformLoader(QApplication& app, SessionFacts facts);
+    // compositor's offers), chooses and builds; so the application object exists first.
+    // Throws GrabletError when nothing can read the screen.
+    explicit PlatformLoader(SessionFacts facts);
     ~PlatformLoader() override;
     PlatformLoader(const PlatformLoader&) = delete;
     PlatformLoader& operator=(const PlatformLoader&) = delete;

@@ -66,7 +66,7 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
 
     int code = 0;
     try {
-        PlatformLoader platform(app, displays);
+        PlatformLoader platform(displays);
         PosixClock clock;
         AtomicFileSink sink;
         // The encoder's helper threads, one for each core beside the capturing thread's,
