@@ -6,18 +6,15 @@
 #include <cstring>
 #include <string>
 
-// jpeglib.h needs FILE and size_t declared before it; jpegint.h declares the entropy
-// encoder's method table, whose encode_mcu the banded encoder wraps.
+// jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
-// clang-format off
-#include <jpegint.h>
-// clang-format on
 
 #include "core/GrabletError.h"
 #include "core/JpegBandRecord.h"
 #include "core/JpegJoinCheck.h"
 #include "core/JpegScanJoin.h"
+#include "core/SwapEncodeMcu.h"
 #include "core/WorkerPool.h"
 
 namespace grablet {
@@ -156,7 +153,7 @@ struct JpegEncoder::BandSet {
         VectorDestination dest;
         std::vector<std::uint8_t> own;
         JpegBandRecord record;
-        boolean (*encodeMcu)(j_compress_ptr, JBLOCKROW*) = nullptr;
+        EncodeMcu encodeMcu = nullptr;
 
         // Stands in for the Huffman coder's encode_mcu: notes what the join needs of the
         // MCUs the coder has taken (a FALSE return is a suspension; that MCU comes again).
@@ -185,13 +182,14 @@ struct JpegEncoder::BandSet {
                 Configure(cinfo, dest, frame.width, bottom - top);
                 cinfo.client_data = this;
                 jpeg_start_compress(&cinfo, TRUE);
-                if (cinfo.blocks_in_MCU != static_cast<int>(JpegBandRecord::kBlocksPerMcu) ||
-                    cinfo.entropy == nullptr || cinfo.entropy->encode_mcu == nullptr) {
+                if (cinfo.blocks_in_MCU != static_cast<int>(JpegBandRecord::kBlocksPerMcu)) {
                     throw JpegScanJoin::Mismatch("unexpected MCU layout");
                 }
                 record.mcus = 0;
-                encodeMcu = cinfo.entropy->encode_mcu;
-                cinfo.entropy->encode_mcu = &Band::Record;
+                encodeMcu = SwapEncodeMcu(cinfo, &Band::Record);
+                if (encodeMcu == nullptr) {
+                    throw JpegScanJoin::Mismatch("the Huffman coder is out of reach");
+                }
                 WriteRows(cinfo, rows + top);
                 jpeg_finish_compress(&cinfo);
             } catch (...) {

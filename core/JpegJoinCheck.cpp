@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "core/JpegEncoder.h"
+#include "core/SwapEncodeMcu.h"
 
 namespace grablet {
 
@@ -80,6 +81,10 @@ JpegJoinCheck::JpegJoinCheck(std::string library, Encode reference)
     : library_(std::move(library)), reference_(std::move(reference)) {}
 
 std::string JpegJoinCheck::refusal(const Encode& banded) const {
+    if (!EncodeMcuReachable()) {
+        return "this build's JPEG library headers have no jpegint.h, which the multi-core "
+               "encoder needs";
+    }
     bool proven = false;
     for (const char* known : kProvenLibraries) {
         proven = proven || library_ == known;

@@ -9,7 +9,7 @@ shift 2
 mkdir -p "$work"
 c++ -std=c++20 -O2 -pthread -I"$repo" "$repo/tests/platform/win32/EncodeFrame.cpp" \
   "$repo/core/JpegEncoder.cpp" "$repo/core/JpegJoinCheck.cpp" "$repo/core/JpegScanJoin.cpp" \
-  "$repo/core/WorkerPool.cpp" -ljpeg -o "$work/encode_frame_linux"
+  "$repo/core/SwapEncodeMcu.cpp" "$repo/core/WorkerPool.cpp" -ljpeg -o "$work/encode_frame_linux"
 "$work/encode_frame_linux" >"$work/frame-linux.jpg"
 "$@" >"$work/frame-windows.jpg"
 linux=$(sha256sum <"$work/frame-linux.jpg" | cut -d' ' -f1)
