@@ -7,27 +7,14 @@
 #include "core/ScreenReadError.h"
 #include "platform/wayland/SwaySession.h"
 #include "platform/wayland/WlrScreencopySource.h"
+#include "support/FrameToRgb.h"
 
 namespace grablet {
 namespace {
 
+using test::FrameToRgb;
 using test::RgbImage;
 using test::SwaySession;
-
-// The frame as grim's PPM gives it: red, green, blue, rows top first.
-RgbImage ToRgb(const FrameView& f) {
-    RgbImage image;
-    image.width = f.width;
-    image.height = f.height;
-    image.rgb.reserve(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 3);
-    for (int y = 0; y < f.height; ++y) {
-        const std::uint8_t* p = f.pixels + static_cast<std::size_t>(y) * f.stride;
-        for (int x = 0; x < f.width; ++x, p += 4) {
-            image.rgb.insert(image.rgb.end(), {p[2], p[1], p[0]});
-        }
-    }
-    return image;
-}
 
 // Pixels that differ between two pictures of one size.
 std::size_t Differences(const RgbImage& a, const RgbImage& b) {
@@ -60,7 +47,7 @@ TEST(WlrScreencopySourceTest, CopiesThePrimaryOutputAtItsSize) {
     ASSERT_EQ(frame.width, 1280);
     ASSERT_EQ(frame.height, 720);
     EXPECT_GE(frame.stride, 1280u * 4);
-    EXPECT_GT(test::ShareOf(ToRgb(frame), "ff0000"), 0.99);
+    EXPECT_GT(test::ShareOf(FrameToRgb(frame), "ff0000"), 0.99);
 }
 
 TEST(WlrScreencopySourceTest, MatchesGrimPixelForPixel) {
@@ -73,7 +60,7 @@ TEST(WlrScreencopySourceTest, MatchesGrimPixelForPixel) {
 
     WlrScreencopySource source(sway.display());
     const RgbImage grim = sway.grim("HEADLESS-1");
-    const RgbImage copied = ToRgb(source.grab());
+    const RgbImage copied = FrameToRgb(source.grab());
     ASSERT_EQ(copied.width, grim.width);
     ASSERT_EQ(copied.height, grim.height);
     EXPECT_LT(test::ShareOf(copied, "ff0000"), 0.995) << "the text is missing";
@@ -116,7 +103,7 @@ TEST(WlrScreencopySourceTest, CopiesOnlyTheOutputAtTheTopLeftCorner) {
     sway.terminal("blue", "0000ff");
     sway.waitForColour("HEADLESS-2", "0000ff");
 
-    const RgbImage left = ToRgb(source.grab());
+    const RgbImage left = FrameToRgb(source.grab());
     EXPECT_EQ(left.width, 1280);
     EXPECT_EQ(left.height, 720);
     EXPECT_GT(test::ShareOf(left, "ff0000"), 0.99);
@@ -124,7 +111,7 @@ TEST(WlrScreencopySourceTest, CopiesOnlyTheOutputAtTheTopLeftCorner) {
     // Swapped places: the primary output follows the layout at the next grab.
     sway.swaymsg({"output HEADLESS-1 position 800 0"});
     sway.swaymsg({"output HEADLESS-2 position 0 0"});
-    const RgbImage swapped = ToRgb(source.grab());
+    const RgbImage swapped = FrameToRgb(source.grab());
     EXPECT_EQ(swapped.width, 800);
     EXPECT_EQ(swapped.height, 600);
     EXPECT_GT(test::ShareOf(swapped, "0000ff"), 0.99);

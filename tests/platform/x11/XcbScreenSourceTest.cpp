@@ -11,6 +11,7 @@
 #include "core/JpegEncoder.h"
 #include "core/ScreenReadError.h"
 #include "platform/x11/XcbScreenSource.h"
+#include "support/FrameToRgb.h"
 #include "support/JpegCheck.h"
 #include "support/RootPainter.h"
 #include "support/XvfbServer.h"
@@ -18,22 +19,9 @@
 namespace grablet {
 namespace {
 
+using test::FrameToRgb;
 using test::RgbImage;
 using test::XvfbServer;
-
-RgbImage FrameToRgb(const FrameView& f) {
-    RgbImage img;
-    img.width = f.width;
-    img.height = f.height;
-    for (int y = 0; y < f.height; ++y) {
-        for (int x = 0; x < f.width; ++x) {
-            const std::uint8_t* p =
-                f.pixels + static_cast<std::size_t>(y) * f.stride + static_cast<std::size_t>(x) * 4;
-            img.rgb.insert(img.rgb.end(), {p[2], p[1], p[0]});
-        }
-    }
-    return img;
-}
 
 RgbImage Crop(const RgbImage& src, int x0, int y0, int w, int h) {
     RgbImage img;
