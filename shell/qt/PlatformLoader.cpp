@@ -11,6 +11,7 @@
 
 #include "core/GrabletError.h"
 #include "core/ListsDesktop.h"
+#include "core/PrintNotBoundNotice.h"
 #include "core/ScreenOffer.h"
 #include "core/Texts.h"
 #include "platform/dbus/CaptureCommandService.h"
@@ -148,7 +149,19 @@ void PlatformLoader::watchSwayBindings() {
 }
 
 void PlatformLoader::reportPrintBinding(bool bound, const QString& reason) {
-    if (bound || !input_->isOpen()) return;
+    PrintSources sources;
+    sources.first = input_->isOpen();
+    sources.portalBound = bound;
+    sources.compositorBindings = swayBindings_ != nullptr && swayBindings_->watching();
+    if (!PrintNotBoundNotice(sources)) {
+        if (sources.first && !bound) {
+            std::fprintf(stderr,
+                         "grablet: Print Screen comes through sway's key bindings (bindsym Print "
+                         "exec grablet --capture); no shortcut from the portal (%s)\n",
+                         reason.toLocal8Bit().constData());
+        }
+        return;
+    }
     std::fprintf(stderr, "grablet: Print Screen could not be bound (%s)\n",
                  reason.toLocal8Bit().constData());
     // The reason tells the user what to do (on GNOME: free Print in the keyboard settings).

@@ -510,6 +510,16 @@ def case_capture(program):
         gone = before - listing()
         check(new == {os.path.join(SHOTS, files[0])} and not gone,
               "left behind %r, removed %r" % (sorted(new), sorted(gone)))
+        # sway has no shortcuts portal, and its own binding brings Print: nothing to tell the
+        # user (the notice and its stderr line go together).
+        s.stderr_file.flush()
+
+        def log():
+            with open(s.stderr_path) as f:
+                return f.read()
+        said = wait_for(lambda: "comes through sway's key bindings" in log() and log(),
+                        "the word that Print comes through sway's bindings")
+        check("could not be bound" not in said, "told the user: %r" % said)
 
 
 def case_two_outputs(program):
