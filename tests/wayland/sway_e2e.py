@@ -445,8 +445,10 @@ class SwaySession(Session):
         if portal_route:
             # Only XWayland's DISPLAY, as from ssh or a terminal multiplexer: the program
             # must go through the portal, never XWayland's black root, and the compositor's
-            # own copy needs a Wayland connection.
+            # own copy needs a Wayland connection. ssh says the session is a terminal's:
+            # XWayland is known by what the X server says of itself.
             del app_env["WAYLAND_DISPLAY"]
+            app_env["XDG_SESSION_TYPE"] = "tty"
         self.app = subprocess.Popen([self.program], env=app_env,
                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file,
                                     stdin=subprocess.DEVNULL)
