@@ -1,10 +1,12 @@
 #include "core/RouteChoice.h"
 
+#include "core/SessionChoice.h"
+
 namespace grablet {
 
 namespace {
 
-bool Wayland(const SessionFacts& f) { return f.waylandSession || f.xDisplayIsXWayland; }
+bool Wayland(const SessionFacts& f) { return SessionChoice(f) == Session::Wayland; }
 
 // In the order the routes are asked.
 const ScreenRouteRow kRoutes[] = {
@@ -26,9 +28,10 @@ const ScreenRouteRow kRoutes[] = {
 
 // Why no route is worth asking in this session.
 const char* NoRoute(const SessionFacts& facts) {
-    if (!Wayland(facts)) return "no X display";
-    if (!facts.xDisplay && !facts.waylandDisplay) return "no Wayland display and no X display";
-    return facts.xDisplayIsXWayland && !facts.waylandSession
+    if (SessionChoice(facts) == Session::None) {
+        return "no Wayland compositor answers and no X display opens";
+    }
+    return facts.xDisplayIsXWayland && !facts.waylandDisplay
                ? "the X display is XWayland, whose screen can only be read through the "
                  "desktop's portal, and there is no session bus"
                : "no session bus to reach the desktop's screenshot portal";

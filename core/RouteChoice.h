@@ -4,24 +4,9 @@
 #include <span>
 #include <string>
 
-namespace grablet {
+#include "core/SessionFacts.h"
 
-// What the session offers the program, as found at start-up before any route is asked.
-struct SessionFacts {
-    // SessionChoice said Wayland (WAYLAND_DISPLAY or XDG_SESSION_TYPE).
-    bool waylandSession = false;
-    // A Wayland display to connect to (WAYLAND_DISPLAY names one).
-    bool waylandDisplay = false;
-    // An X display opens.
-    bool xDisplay = false;
-    // That X display is XWayland: its root is not what is on screen.
-    bool xDisplayIsXWayland = false;
-    // The desktop is KDE's (XDG_CURRENT_DESKTOP names it), whose KWin has a screenshot
-    // interface of its own.
-    bool kdeDesktop = false;
-    // A session bus is there (the portals, `grablet --capture`).
-    bool sessionBus = false;
-};
+namespace grablet {
 
 // How the screen is read.
 enum class ScreenRoute {
@@ -65,9 +50,8 @@ struct RouteChoice {
 // else why not.
 using AskRoute = std::function<std::string(ScreenRoute route)>;
 
-// The one decision of start-up: asks the routes worth asking, in the table's order, until
-// one serves. An X display that is XWayland takes the Wayland routes even when nothing else
-// says Wayland (a terminal multiplexer or ssh that passed only DISPLAY).
+// The one decision of start-up: asks the routes worth asking in the session SessionChoice
+// finds, in the table's order, until one serves.
 RouteChoice ChooseRoute(const SessionFacts& facts, const AskRoute& ask);
 
 // The line the program writes to standard error about the route it took.

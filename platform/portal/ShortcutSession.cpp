@@ -7,6 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <utility>
 
@@ -22,7 +23,6 @@ namespace {
 
 const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-constexpr int kMaxLossesInARow = 3;
 // Plasma 6 and GNOME 48 answer BindShortcuts only when the user closes their dialog, which
 // may be never: a day stands for that (the request's timer takes int milliseconds).
 constexpr std::chrono::milliseconds kDialogPatience = std::chrono::hours(24);
@@ -62,8 +62,13 @@ bool IsGnome(const QString& desktop) {
 }  // namespace
 
 ShortcutSession::ShortcutSession(const QDBusConnection& bus, QString desktop, QObject* parent)
-    : QObject(parent), bus_(bus), desktop_(std::move(desktop)) {
+    : QObject(parent), bus_(bus), desktop_(std::move(desktop)), rebindTimer_(new QTimer(this)) {
     PortalShortcut::RegisterTypes();
+    rebindTimer_->setSingleShot(true);
+    connect(rebindTimer_, &QTimer::timeout, this, [this] {
+        // A portal that appeared meanwhile may have been asked already.
+        if (!binding_ && sessionHandle_.isEmpty()) bind();
+    });
     if (!bus_.isConnected()) {
         // Reported from the loop, once whoever listens has connected.
         QMetaObject::invokeMethod(
@@ -121,6 +126,7 @@ ShortcutSession::~ShortcutSession() {
 }
 
 void ShortcutSession::bind() {
+    rebindTimer_->stop();
     binding_ = true;
     portalAppeared_ = false;
     listedTrigger_.clear();
@@ -139,11 +145,12 @@ void ShortcutSession::bind() {
 }
 
 void ShortcutSession::bindAgain() {
-    if (++losses_ > kMaxLossesInARow) {
-        report(false, QStringLiteral("the desktop keeps ending the shortcut session"));
+    const std::chrono::milliseconds pause = backOff_.lost(std::chrono::steady_clock::now());
+    if (pause.count() == 0) {
+        bind();
         return;
     }
-    bind();
+    rebindTimer_->start(pause);
 }
 
 void ShortcutSession::createSession() {
@@ -325,7 +332,7 @@ void ShortcutSession::activated(const QDBusObjectPath& session, const QString& i
                                 qulonglong /*timestamp*/, const QVariantMap& /*options*/) {
     if (!ours(session, id)) return;
     // The session works: losses from here on are new trouble.
-    losses_ = 0;
+    backOff_.worked();
     down_ = true;
     emit pressed();
 }
@@ -358,7 +365,8 @@ void ShortcutSession::portalOwnerChanged(const QString& /*service*/, const QStri
     if (newOwner.isEmpty()) return;
     if (binding_) {
         portalAppeared_ = true;
-    } else if (sessionHandle_.isEmpty()) {
+    } else if (sessionHandle_.isEmpty() && !rebindTimer_->isActive()) {
+        // During a pause the timer binds: a portal that keeps restarting is asked no faster.
         bind();
     }
 }

@@ -9,7 +9,10 @@
 #include <functional>
 #include <optional>
 
+#include "core/RebindBackOff.h"
+
 class QDBusObjectPath;
+class QTimer;
 
 namespace grablet {
 
@@ -96,9 +99,10 @@ private:
     bool down_ = false;
     // Counts sessions dropped, so that answers meant for an earlier one are ignored.
     int epoch_ = 0;
-    // Sessions lost in a row without a press in between: a portal that keeps closing them
-    // is not asked for ever.
-    int losses_ = 0;
+    // Sessions lost in a row: a portal that keeps closing them is asked again ever more
+    // slowly, never given up on.
+    RebindBackOff backOff_;
+    QTimer* rebindTimer_;
     QString listedTrigger_;
     std::optional<bool> reported_;
     PortalRequest* request_ = nullptr;

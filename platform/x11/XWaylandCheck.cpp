@@ -3,6 +3,8 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/x11/XcbConnection.h"
@@ -10,10 +12,17 @@
 
 namespace grablet {
 
-bool XWaylandCheck(const std::string& displayName) {
-    const XcbConnection connection(displayName);
-    if (connection.hasError() || connection.screen() == nullptr) return false;
-    xcb_connection_t* conn = connection.get();
+namespace {
+
+bool HasXWaylandExtension(xcb_connection_t* conn) {
+    constexpr char kName[] = "XWAYLAND";
+    const XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        conn, xcb_query_extension(conn, static_cast<std::uint16_t>(std::strlen(kName)), kName),
+        nullptr));
+    return reply && reply->present != 0;
+}
+
+bool HasXWaylandOutputs(xcb_connection_t* conn, const XcbConnection& connection) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn, &xcb_randr_id);
     if (ext == nullptr || ext->present == 0) return false;
     XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
@@ -35,6 +44,15 @@ bool XWaylandCheck(const std::string& displayName) {
         if (name.substr(0, 8) == "XWAYLAND") return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool XWaylandCheck(const std::string& displayName) {
+    const XcbConnection connection(displayName);
+    if (connection.hasError() || connection.screen() == nullptr) return false;
+    xcb_connection_t* conn = connection.get();
+    return HasXWaylandExtension(conn) || HasXWaylandOutputs(conn, connection);
 }
 
 }  // namespace grablet

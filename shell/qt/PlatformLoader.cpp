@@ -11,8 +11,8 @@
 
 #include "core/GrabletError.h"
 #include "core/ListsDesktop.h"
+#include "core/PrintNotBoundNotice.h"
 #include "core/ScreenOffer.h"
-#include "core/SessionChoice.h"
 #include "core/Texts.h"
 #include "platform/dbus/CaptureCommandService.h"
 #include "platform/dbus/DesktopNotifier.h"
@@ -21,6 +21,7 @@
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
 #include "platform/sway/SwayBindingWatch.h"
+#include "platform/wayland/WaylandDisplayCheck.h"
 #include "platform/wayland/WlrScreencopyRoute.h"
 #include "platform/x11/DisplayCheck.h"
 #include "platform/x11/TrayDock.h"
@@ -40,9 +41,10 @@ bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 SessionFacts PlatformLoader::ReadDisplayFacts() {
     SessionFacts facts;
-    facts.waylandSession = SessionChoice(std::getenv("WAYLAND_DISPLAY"),
-                                         std::getenv("XDG_SESSION_TYPE")) == Session::Wayland;
-    facts.waylandDisplay = NonEmpty(std::getenv("WAYLAND_DISPLAY"));
+    // An empty WAYLAND_DISPLAY names no compositor: shells clear a variable that way.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    facts.waylandNamed = NonEmpty(wayland);
+    facts.waylandDisplay = facts.waylandNamed && WaylandDisplayCheck(wayland);
     facts.xDisplay = DisplayCheck();
     facts.xDisplayIsXWayland = facts.xDisplay && XWaylandCheck();
     facts.kdeDesktop = ListsDesktop(std::getenv("XDG_CURRENT_DESKTOP"), "KDE");
@@ -147,7 +149,19 @@ void PlatformLoader::watchSwayBindings() {
 }
 
 void PlatformLoader::reportPrintBinding(bool bound, const QString& reason) {
-    if (bound || !input_->isOpen()) return;
+    PrintSources sources;
+    sources.first = input_->isOpen();
+    sources.portalBound = bound;
+    sources.compositorBindings = swayBindings_ != nullptr && swayBindings_->watching();
+    if (!PrintNotBoundNotice(sources)) {
+        if (sources.first && !bound) {
+            std::fprintf(stderr,
+                         "grablet: Print Screen comes through sway's key bindings (bindsym Print "
+                         "exec grablet --capture); no shortcut from the portal (%s)\n",
+                         reason.toLocal8Bit().constData());
+        }
+        return;
+    }
     std::fprintf(stderr, "grablet: Print Screen could not be bound (%s)\n",
                  reason.toLocal8Bit().constData());
     // The reason tells the user what to do (on GNOME: free Print in the keyboard settings).

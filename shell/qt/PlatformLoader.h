@@ -26,8 +26,9 @@ class XInputKeyState;
 class PlatformLoader : public QObject {
     Q_OBJECT
 public:
-    // Before the application object: whether an X display opens, and whether it is XWayland.
-    // Decides which Qt platform the windows use (QT_QPA_PLATFORM), so it comes first.
+    // Before the application object: whether a compositor answers, whether an X display
+    // opens, and whether it is XWayland. Decides which Qt platform the windows use
+    // (QT_QPA_PLATFORM), so it comes first.
     static SessionFacts ReadDisplayFacts();
 
     // Completes `facts` with what needs the application object (the session bus, the

@@ -16,6 +16,7 @@
 #include "core/JpegJoinCheck.h"
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
+#include "core/SessionChoice.h"
 #include "core/WorkerPool.h"
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/posix/GlibcLocaleSource.h"
@@ -45,14 +46,23 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
     const LocaleFormats formats = LoadLocaleFormats(localeSource);
 
     const SessionFacts displays = PlatformLoader::ReadDisplayFacts();
-    if (!displays.xDisplay && !displays.waylandDisplay) {
+    if (SessionChoice(displays) == Session::None) {
         const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "grablet: cannot open the X display \"%s\"\n",
-                     display != nullptr ? display : "");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (displays.waylandNamed) {
+            std::fprintf(stderr,
+                         "grablet: no Wayland compositor answers on \"%s\" and cannot open the "
+                         "X display \"%s\"\n",
+                         wayland, display != nullptr ? display : "");
+        } else {
+            std::fprintf(stderr, "grablet: cannot open the X display \"%s\"\n",
+                         display != nullptr ? display : "");
+        }
         return 1;
     }
     // The windows stay on X (XWayland on a Wayland desktop) where there is one: the same
-    // windows as on X11. Without it they are native Wayland windows.
+    // windows as on X11. Without it they are native Wayland windows, on a compositor that
+    // answered (Qt aborts the process where none does).
     qputenv("QT_QPA_PLATFORM", displays.xDisplay ? "xcb" : "wayland");
 
     GrabletApplication app(argc, argv);

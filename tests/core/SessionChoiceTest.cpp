@@ -7,30 +7,42 @@ namespace {
 
 struct Case {
     const char* name;
-    const char* waylandDisplay;
-    const char* sessionType;
+    SessionFacts facts;
     Session session;
 };
 
 class SessionChoiceTest : public testing::TestWithParam<Case> {};
 
-TEST_P(SessionChoiceTest, Chooses) {
-    EXPECT_EQ(SessionChoice(GetParam().waylandDisplay, GetParam().sessionType), GetParam().session);
+TEST_P(SessionChoiceTest, ChoosesFromWhatAnswered) {
+    EXPECT_EQ(SessionChoice(GetParam().facts), GetParam().session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionChoiceTest,
-    testing::Values(Case{"NothingSet", nullptr, nullptr, Session::X11},
-                    Case{"X11Session", nullptr, "x11", Session::X11},
-                    Case{"WaylandDisplay", "wayland-0", nullptr, Session::Wayland},
-                    Case{"WaylandDisplayInAnX11Session", "wayland-1", "x11", Session::Wayland},
-                    Case{"WaylandSessionType", nullptr, "wayland", Session::Wayland},
-                    Case{"WaylandSessionTypeAndDisplay", "wayland-1", "wayland", Session::Wayland},
-                    Case{"EmptyWaylandDisplay", "", "x11", Session::X11},
-                    Case{"EmptyWaylandDisplayInAWaylandSession", "", "wayland", Session::Wayland},
-                    Case{"TtySession", nullptr, "tty", Session::X11},
-                    Case{"EmptySessionType", nullptr, "", Session::X11},
-                    Case{"SessionTypeIsNotAPrefix", nullptr, "waylandx", Session::X11}),
+    testing::Values(
+        Case{"NothingAnswers", {}, Session::None},
+        Case{"RealXServer", {.xDisplay = true}, Session::X11},
+        // A stale WAYLAND_DISPLAY (a terminal multiplexer, a profile) beside a real X server.
+        Case{"DeadWaylandDisplayBesideARealXServer",
+             {.waylandNamed = true, .xDisplay = true},
+             Session::X11},
+        Case{"DeadWaylandDisplayAlone", {.waylandNamed = true}, Session::None},
+        Case{"Compositor", {.waylandNamed = true, .waylandDisplay = true}, Session::Wayland},
+        Case{"CompositorWithXWayland",
+             {.waylandNamed = true,
+              .waylandDisplay = true,
+              .xDisplay = true,
+              .xDisplayIsXWayland = true},
+             Session::Wayland},
+        // A compositor in a window of a real X server: its clients are on the compositor.
+        Case{"CompositorBesideARealXServer",
+             {.waylandNamed = true, .waylandDisplay = true, .xDisplay = true},
+             Session::Wayland},
+        // Only DISPLAY reached the program (ssh, a terminal multiplexer).
+        Case{"OnlyXWayland", {.xDisplay = true, .xDisplayIsXWayland = true}, Session::Wayland},
+        Case{"DeadWaylandDisplayBesideXWayland",
+             {.waylandNamed = true, .xDisplay = true, .xDisplayIsXWayland = true},
+             Session::Wayland}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace

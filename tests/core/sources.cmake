@@ -16,6 +16,8 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PortalPictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PressPairingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrintInputTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrintNotBoundNoticeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RebindBackOffTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderDateTimeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RouteChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RunsCaptureCommandTest.cpp

@@ -3,8 +3,10 @@
 import glob
 import os
 import re
+import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -288,16 +290,47 @@ def case_x_server_killed(program, shots):
         check(code is not None and code >= 0, "ended by a signal: %r" % code)
 
 
+def case_stale_wayland_display(program, shots):
+    """A WAYLAND_DISPLAY nobody answers on (a terminal multiplexer, a profile) beside a real X
+    server: the X server's screen and its Print key, as in a plain X11 session."""
+    stale = {"WAYLAND_DISPLAY": "wayland-dead", "XDG_SESSION_TYPE": "wayland"}
+    with Session(program, env=stale, screenshots=shots) as s:
+        s.launch()
+        check("screen copy from the X server" in s.stderr(), "stderr: %r" % s.stderr())
+        folder = os.path.join(s.tmp, "shots")
+        os.mkdir(folder)
+        s.choose_folder(folder)
+        s.click_runp()
+        s.press_print()
+        wait_files(folder, 1, "a capture on Print")
+        s.send_close(s.main)
+        check(s.exit_code() == 0, "exit code after close")
+
+
 def case_no_display(program, shots):
-    for display in (None, ":4095"):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        if display:
-            env["DISPLAY"] = display
-        result = subprocess.run([program], env=env, capture_output=True, text=True, timeout=20)
-        check(result.returncode == 1, "exit code %d" % result.returncode)
-        lines = result.stderr.splitlines()
-        check(len(lines) == 1 and "cannot open the X display" in lines[0],
-              "stderr: %r" % result.stderr)
+    with tempfile.TemporaryDirectory() as runtime:
+        # A socket file its compositor left behind: nobody listens on it any more.
+        left = socket.socket(socket.AF_UNIX)
+        left.bind(os.path.join(runtime, "wayland-left"))
+        left.close()
+        for display, wayland in ((None, None), (":4095", None), (None, "wayland-dead"),
+                                 (None, "wayland-left")):
+            env = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            env["XDG_RUNTIME_DIR"] = runtime
+            if display:
+                env["DISPLAY"] = display
+            if wayland:
+                env["WAYLAND_DISPLAY"] = wayland
+            result = subprocess.run([program], env=env, capture_output=True, text=True,
+                                    timeout=20)
+            row = "DISPLAY=%s WAYLAND_DISPLAY=%s: " % (display, wayland)
+            check(result.returncode == 1, row + "exit code %d" % result.returncode)
+            lines = result.stderr.splitlines()
+            check(len(lines) == 1 and "cannot open the X display" in lines[0],
+                  row + "stderr: %r" % result.stderr)
+            if wayland:
+                check("no Wayland compositor answers" in lines[0], row + lines[0])
 
 
 if __name__ == "__main__":

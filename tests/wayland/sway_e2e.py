@@ -445,8 +445,10 @@ class SwaySession(Session):
         if portal_route:
             # Only XWayland's DISPLAY, as from ssh or a terminal multiplexer: the program
             # must go through the portal, never XWayland's black root, and the compositor's
-            # own copy needs a Wayland connection.
+            # own copy needs a Wayland connection. ssh says the session is a terminal's:
+            # XWayland is known by what the X server says of itself.
             del app_env["WAYLAND_DISPLAY"]
+            app_env["XDG_SESSION_TYPE"] = "tty"
         self.app = subprocess.Popen([self.program], env=app_env,
                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file,
                                     stdin=subprocess.DEVNULL)
@@ -510,6 +512,16 @@ def case_capture(program):
         gone = before - listing()
         check(new == {os.path.join(SHOTS, files[0])} and not gone,
               "left behind %r, removed %r" % (sorted(new), sorted(gone)))
+        # sway has no shortcuts portal, and its own binding brings Print: nothing to tell the
+        # user (the notice and its stderr line go together).
+        s.stderr_file.flush()
+
+        def log():
+            with open(s.stderr_path) as f:
+                return f.read()
+        said = wait_for(lambda: "comes through sway's key bindings" in log() and log(),
+                        "the word that Print comes through sway's bindings")
+        check("could not be bound" not in said, "told the user: %r" % said)
 
 
 def case_two_outputs(program):

@@ -18,6 +18,7 @@
 
 #include "FakeKeyDaemon.h"
 #include "FakeShortcutsPortal.h"
+#include "core/RebindBackOff.h"
 #include "platform/portal/PortalShortcut.h"
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
@@ -489,6 +490,50 @@ INSTANTIATE_TEST_SUITE_P(
                              [](KeyStateRig& rig) { rig.portal().closeSession(); }, 2},
                     LossCase{"PortalRestarted", [](KeyStateRig& rig) { rig.restartPortal(); }, 1}),
     [](const testing::TestParamInfo<LossCase>& row) { return std::string(row.param.name); });
+
+// A desktop that keeps ending the session, with no press in between, is asked again ever
+// more slowly but never given up on: Print comes back once it stops.
+struct RepeatedLossCase {
+    const char* name;
+    // Ends the session the `round`th time (from 0) and waits until it is bound again.
+    void (*loseAndWaitForBinding)(KeyStateRig&, int round);
+};
+
+class RepeatedLossTest : public testing::TestWithParam<RepeatedLossCase> {};
+
+TEST_P(RepeatedLossTest, NeverStopsBindingAgain) {
+    KeyStateRig session(ListedAtCreation("Print"), std::nullopt);
+    ASSERT_EQ(session.binding(), std::optional<bool>(true));
+    // Past the losses answered at once, into the pauses.
+    constexpr int kLosses = RebindBackOff::kAtOnce + 2;
+    for (int round = 0; round < kLosses; ++round) {
+        GetParam().loseAndWaitForBinding(session, round);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_EQ(session.binding(), std::optional<bool>(true)) << session.reason().toStdString();
+    session.key().arm();
+    session.send(true, "capture");
+    EXPECT_TRUE(session.key().printDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepeatedLossTest,
+    testing::Values(RepeatedLossCase{"ClosedByThePortal",
+                                     [](KeyStateRig& rig, int round) {
+                                         rig.portal().closeSession();
+                                         // One binding at the start, one after each loss.
+                                         ASSERT_TRUE(rig.waitForCalls("BindShortcuts", round + 2))
+                                             << "not bound again after loss " << round + 1;
+                                     }},
+                    RepeatedLossCase{"PortalRestarted",
+                                     [](KeyStateRig& rig, int round) {
+                                         rig.restartPortal();
+                                         ASSERT_TRUE(rig.waitForCalls("BindShortcuts", 1))
+                                             << "not bound again after restart " << round + 1;
+                                     }}),
+    [](const testing::TestParamInfo<RepeatedLossCase>& row) {
+        return std::string(row.param.name);
+    });
 
 TEST(PortalShortcutKeyStateTest, IgnoresActivatedFromAnotherProgram) {
     KeyStateRig session(ListedAtCreation("Print"), std::nullopt);

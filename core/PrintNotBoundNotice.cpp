@@ -1,0 +1,9 @@
+#include "core/PrintNotBoundNotice.h"
+
+namespace grablet {
+
+bool PrintNotBoundNotice(const PrintSources& sources) {
+    return sources.first && !sources.portalBound && !sources.compositorBindings;
+}
+
+}  // namespace grablet
