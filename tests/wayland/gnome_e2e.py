@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The installed program in a headless GNOME session: GNOME Shell on a virtual monitor
+(software rendering), the portal with its GNOME backend, PipeWire, a session and a system bus
+of their own. Keys and the pointer go in through mutter's RemoteDesktop interface, so they
+pass through the shell's own key handling as a keyboard's would (XTEST never leaves
+XWayland).
+
+Usage: gnome_e2e.py PROGRAM [CASE ...]   (as root; all cases when none are named)
+PROGRAM is the installed `grablet` (its desktop file under <prefix>/share/applications):
+the portals know the program by the app id that file gives.
+
+Runs, like sway_e2e.py, as user 65534 in private namespaces; every process started here is
+stopped by its PID and whatever escapes dies with the PID namespace. GRABLET_GNOME_PICTURES
+names a folder (writable by that user) to keep the shell's pictures of the screen in: the
+dialogs a case saw."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, HERE)
+import sway_e2e  # noqa: E402
+from sway_e2e import (HOME, LOGS, PRIMARY, RED, RUNTIME, SHOTS, SwaySession,  # noqa: E402
+                      decode_jpeg, jpegs, listening, png_top_rows, print_logs, share_of, stays)
+from harness import Failure, check, wait_for  # noqa: E402
+
+CASE_TIMEOUT = 300  # the shell in software rendering on a shared machine starts slowly
+APP_ID = "io.github.grablet.Grablet"
+PORTAL = sway_e2e.PORTAL
+SHELL = "org.gnome.Shell"
+# The shell's own screenshot interface serves only a few well-known names; the harness takes
+# GNOME Screenshot's to see the screen as it is (dialogs included).
+SHOT_NAME = "org.gnome.Screenshot"
+SCREENSHOT_UI = ("org.gnome.shell.keybindings", "show-screenshot-ui")
+XK = {"Print": 0xff61, "Return": 0xff0d, "Escape": 0xff1b, "Tab": 0xff09,
+      "Control_L": 0xffe3, "Shift_L": 0xffe1, "Alt_L": 0xffe9, "space": 0x20,
+      "Left": 0xff51, "Right": 0xff53, "BackSpace": 0xff08}
+BTN_LEFT = 0x110
+
+
+class GnomeSession(SwaySession):
+    """gnome-shell --headless on one virtual monitor, with the portal and its GNOME backend.
+    The program's windows are XWayland's where the shell starts it (as on a desktop)."""
+
+    def start_session(self):
+        for path in (HOME, LOGS, SHOTS, os.path.join(HOME, "Pictures")):
+            os.makedirs(path, exist_ok=True)
+        os.makedirs(RUNTIME, mode=0o700, exist_ok=True)
+        os.chmod(RUNTIME, 0o700)
+        # The backend saves each screenshot in the pictures folder of user-dirs.dirs.
+        self.write(os.path.join(HOME, ".config", "user-dirs.dirs"),
+                   'XDG_PICTURES_DIR="$HOME/Pictures"\n')
+        # Every service the bus may start, but the portal itself (a case that stops it must
+        # not have the bus start it again), another desktop's backend, and systemd (there is
+        # none in the session).
+        services = os.path.join(RUNTIME, "services")
+        os.makedirs(services, exist_ok=True)
+        for name in os.listdir("/usr/share/dbus-1/services"):
+            if name not in (PORTAL + ".service", "org.freedesktop.systemd1.service",
+                            "org.freedesktop.impl.portal.desktop.wlr.service"):
+                shutil.copy(os.path.join("/usr/share/dbus-1/services", name), services)
+        bus_config = os.path.join(RUNTIME, "bus.conf")
+        self.write(bus_config, sway_e2e.BUS_CONFIG.format(runtime=RUNTIME, services=services))
+        self.base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+                     "HOME": HOME, "XDG_RUNTIME_DIR": RUNTIME,
+                     "XDG_CONFIG_HOME": os.path.join(HOME, ".config"),
+                     "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland",
+                     "XDG_SESSION_DESKTOP": "gnome",
+                     "DBUS_SESSION_BUS_ADDRESS": "unix:path=%s/bus" % RUNTIME,
+                     "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=%s/system_bus" % RUNTIME,
+                     # No GPU here: Mesa's software renderer.
+                     "LIBGL_ALWAYS_SOFTWARE": "1", "GSETTINGS_BACKEND": "keyfile"}
+        os.environ.update(DBUS_SESSION_BUS_ADDRESS=self.base["DBUS_SESSION_BUS_ADDRESS"])
+        # The shell wants a system bus; one of its own does.
+        self.start("system-bus", ["dbus-daemon", "--nofork", "--config-file="
+                                  "/usr/share/dbus-1/session.conf",
+                                  "--address=" + self.base["DBUS_SYSTEM_BUS_ADDRESS"]])
+        self.start("dbus", ["dbus-daemon", "--nofork", "--config-file=" + bus_config])
+        wait_for(lambda: listening(RUNTIME + "/bus"), "the session bus")
+        wait_for(lambda: listening(RUNTIME + "/system_bus"), "the system bus")
+        self.start("pipewire", ["pipewire"])
+        wait_for(lambda: listening(RUNTIME + "/pipewire-0"), "PipeWire")
+        self.start("wireplumber", ["wireplumber"])
+        self.shell = self.start("gnome-shell", [
+            "gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+            "%dx%d" % PRIMARY])
+        wait_for(lambda: self.has_owner(SHELL) and self.has_owner("org.gnome.Mutter.RemoteDesktop"),
+                 "GNOME Shell", timeout=120)
+        wayland = wait_for(lambda: sorted(n for n in os.listdir(RUNTIME)
+                                          if n.startswith("wayland-") and "." not in n),
+                           "the shell's Wayland socket", timeout=60)
+        self.base["WAYLAND_DISPLAY"] = wayland[0]
+        # The shell starts XWayland when a client first connects; its display is in the
+        # socket folder already.
+        xsock = sorted(os.listdir("/tmp/.X11-unix"))
+        if xsock:
+            self.base["DISPLAY"] = self.display = ":" + xsock[0][1:]
+        # D-Bus activated backends get the session's display from the bus.
+        self.tool("dbus-update-activation-environment", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+                  "XDG_SESSION_TYPE", *(["DISPLAY"] if xsock else []))
+        self.input = RemoteInput()
+        portals = os.path.join(RUNTIME, "portals")
+        os.makedirs(portals, exist_ok=True)
+        for name in ("gnome.portal", "gtk.portal"):
+            if os.path.exists(os.path.join("/usr/share/xdg-desktop-portal/portals", name)):
+                shutil.copy(os.path.join("/usr/share/xdg-desktop-portal/portals", name), portals)
+        self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"],
+                                 {"XDG_DESKTOP_PORTAL_DIR": portals})
+        wait_for(lambda: self.has_owner(PORTAL), "the portal", timeout=60)
+
+    def __exit__(self, *exc):
+        if getattr(self, "input", None) is not None:
+            self.input.close()
+        return super().__exit__(*exc)
+
+    # --- the desktop ---------------------------------------------------------------------
+    def gsettings(self, *args):
+        return self.tool("gsettings", *args).stdout.strip()
+
+    def picture_file(self, path):
+        """The shell's own picture of the screen, dialogs included, as a PNG at `path`."""
+        import dbus
+        bus = dbus.SessionBus()
+        bus.request_name(SHOT_NAME)
+        shot = dbus.Interface(bus.get_object(SHELL, "/org/gnome/Shell/Screenshot"),
+                              "org.gnome.Shell.Screenshot")
+        ok, used = shot.Screenshot(False, False, path, timeout=60)
+        check(ok, "the shell took no picture")
+        bus.release_name(SHOT_NAME)
+        return str(used)
+
+    def keep_picture(self, name):
+        """Keeps the screen as it is now in GRABLET_GNOME_PICTURES (when named)."""
+        folder = os.environ.get("GRABLET_GNOME_PICTURES")
+        if folder:
+            return self.picture_file(os.path.join(folder, name + ".png"))
+        return None
+
+    def picture(self, output=None):
+        path = self.picture_file(os.path.join(RUNTIME, "screen.png"))
+        try:
+            return png_top_rows(path, PRIMARY[1])
+        finally:
+            os.unlink(path)
+
+    def press_print(self):
+        self.input.tap("Print")
+
+    def allow_screenshots(self, allowed=True):
+        """The answer a person gives the screenshot permission dialog, for the program's app
+        id, stored ahead of the first call."""
+        self.tool("gdbus", "call", "--session", "-d",
+                  "org.freedesktop.impl.portal.PermissionStore", "-o",
+                  "/org/freedesktop/impl/portal/PermissionStore", "-m",
+                  "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot",
+                  "true", "screenshot", APP_ID, "['%s']" % ("yes" if allowed else "no"))
+
+    # --- the program ---------------------------------------------------------------------
+    def launch(self, env=None, wait=True):
+        self.stderr_path = os.path.join(LOGS, "program.log")
+        self.stderr_file = open(self.stderr_path, "w")
+        self.app = subprocess.Popen([self.program], env=self.env(env),
+                                    stdout=subprocess.DEVNULL, stderr=self.stderr_file,
+                                    stdin=subprocess.DEVNULL)
+        self.logs["program"] = self.stderr_path
+        return self.app
+
+
+class RemoteInput:
+    """A keyboard and pointer of mutter's RemoteDesktop: what they do passes the shell's key
+    bindings and focus as a real device's would."""
+
+    def __init__(self):
+        import dbus
+        self.bus = dbus.SessionBus()
+        desktop = self.bus.get_object("org.gnome.Mutter.RemoteDesktop",
+                                      "/org/gnome/Mutter/RemoteDesktop")
+        path = dbus.Interface(desktop, "org.gnome.Mutter.RemoteDesktop").CreateSession()
+        self.session = dbus.Interface(self.bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
+                                      "org.gnome.Mutter.RemoteDesktop.Session")
+        self.session.Start()
+
+    def key(self, name, down):
+        import dbus
+        keysym = XK[name] if name in XK else ord(name)
+        self.session.NotifyKeyboardKeysym(dbus.UInt32(keysym), dbus.Boolean(down))
+
+    def tap(self, *names, hold=0.05):
+        """A chord: every key down in order, then up in reverse."""
+        for name in names:
+            self.key(name, True)
+        time.sleep(hold)
+        for name in reversed(names):
+            self.key(name, False)
+        time.sleep(0.05)
+
+    def type(self, text):
+        for ch in text:
+            self.tap(ch, hold=0.01)
+
+    def close(self):
+        try:
+            self.session.Stop()
+        except Exception:  # the shell may be gone already
+            pass
+
+
+# --- cases ---------------------------------------------------------------------------
+def case_rig(program):
+    """The session itself: the shell draws its virtual monitor, RemoteDesktop keys reach it,
+    and the screenshot portal answers a call for the program's id once allowed."""
+    with GnomeSession(program) as s:
+        w, h, _ = s.picture()
+        check((w, h) == PRIMARY, "the shell's picture is %dx%d" % (w, h))
+        s.keep_picture("rig")
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def inside(program, name):
+    os.chdir("/tmp")
+    try:
+        CASES[name](program)
+    except Failure as failure:
+        traceback.print_exc()
+        print("FAILED %s: %s" % (name, failure))
+        print_logs()
+        return 1
+    return 0
+
+
+def main():
+    if len(sys.argv) >= 4 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) < 2:
+        print(__doc__.strip().splitlines()[7], file=sys.stderr)
+        sys.exit(2)
+    program = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        sys.exit("unknown cases: %s (known: %s)" % (" ".join(unknown), " ".join(CASES)))
+    if os.geteuid() != 0:
+        sys.exit("gnome_e2e.py: runs as root (it drops to user %d)" % sway_e2e.UID)
+    passed = 0
+    for name in names:
+        argv, env = sway_e2e.in_namespaces(__file__, "--inside", program, name)
+        if os.environ.get("GRABLET_GNOME_PICTURES"):
+            env["GRABLET_GNOME_PICTURES"] = os.environ["GRABLET_GNOME_PICTURES"]
+        try:
+            result = subprocess.run(argv, env=env, capture_output=True, text=True,
+                                    timeout=CASE_TIMEOUT, stdin=subprocess.DEVNULL)
+            ok, output = result.returncode == 0, result.stdout + result.stderr
+        except subprocess.TimeoutExpired as expired:
+            out = expired.stdout or b""
+            ok, output = False, (out.decode() if isinstance(out, bytes) else out) + "\ntimed out"
+        if ok:
+            passed += 1
+            print(output.rstrip() + "\npassed", name, flush=True)
+        else:
+            print(output.rstrip())
+            print("FAILED %s" % name, flush=True)
+    print("%d of %d cases passed" % (passed, len(names)))
+    sys.exit(0 if passed == len(names) else 1)
+
+
+if __name__ == "__main__":
+    main()
