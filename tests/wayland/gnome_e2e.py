@@ -32,9 +32,10 @@ CASE_TIMEOUT = 300  # the shell in software rendering on a shared machine starts
 APP_ID = "io.github.grablet.Grablet"
 PORTAL = sway_e2e.PORTAL
 SHELL = "org.gnome.Shell"
-# The shell's own screenshot interface serves only a few well-known names; the harness takes
-# GNOME Screenshot's to see the screen as it is (dialogs included).
-SHOT_NAME = "org.gnome.Screenshot"
+# The shell's own screenshot interface serves only two well-known names (the settings
+# daemon's media keys and the GNOME portal backend); the harness takes the first, which no
+# process of this session owns, to see the screen as it is (dialogs included).
+SHOT_NAME = "org.gnome.SettingsDaemon.MediaKeys"
 SCREENSHOT_UI = ("org.gnome.shell.keybindings", "show-screenshot-ui")
 XK = {"Print": 0xff61, "Return": 0xff0d, "Escape": 0xff1b, "Tab": 0xff09,
       "Control_L": 0xffe3, "Shift_L": 0xffe1, "Alt_L": 0xffe9, "space": 0x20,
@@ -73,7 +74,7 @@ class GnomeSession(SwaySession):
                      "DBUS_SESSION_BUS_ADDRESS": "unix:path=%s/bus" % RUNTIME,
                      "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=%s/system_bus" % RUNTIME,
                      # No GPU here: Mesa's software renderer.
-                     "LIBGL_ALWAYS_SOFTWARE": "1", "GSETTINGS_BACKEND": "keyfile"}
+                     "LIBGL_ALWAYS_SOFTWARE": "1"}
         os.environ.update(DBUS_SESSION_BUS_ADDRESS=self.base["DBUS_SESSION_BUS_ADDRESS"])
         # The shell wants a system bus; one of its own does.
         self.start("system-bus", ["dbus-daemon", "--nofork", "--config-file="
@@ -103,6 +104,10 @@ class GnomeSession(SwaySession):
         self.tool("dbus-update-activation-environment", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
                   "XDG_SESSION_TYPE", *(["DISPLAY"] if xsock else []))
         self.input = RemoteInput()
+        # Held for the session: the shell notices a new owner of a name it allows a moment
+        # later.
+        self.input.bus.request_name(SHOT_NAME)
+        wait_for(self.shell_allows_pictures, "the shell to allow %s pictures" % SHOT_NAME)
         portals = os.path.join(RUNTIME, "portals")
         os.makedirs(portals, exist_ok=True)
         for name in ("gnome.portal", "gtk.portal"):
@@ -123,15 +128,22 @@ class GnomeSession(SwaySession):
 
     def picture_file(self, path):
         """The shell's own picture of the screen, dialogs included, as a PNG at `path`."""
-        import dbus
-        bus = dbus.SessionBus()
-        bus.request_name(SHOT_NAME)
-        shot = dbus.Interface(bus.get_object(SHELL, "/org/gnome/Shell/Screenshot"),
-                              "org.gnome.Shell.Screenshot")
-        ok, used = shot.Screenshot(False, False, path, timeout=60)
+        shot = self.input.bus.get_object(SHELL, "/org/gnome/Shell/Screenshot")
+        ok, used = shot.Screenshot(False, False, path, timeout=60,
+                                   dbus_interface="org.gnome.Shell.Screenshot")
         check(ok, "the shell took no picture")
-        bus.release_name(SHOT_NAME)
         return str(used)
+
+    def shell_allows_pictures(self):
+        import dbus
+        try:
+            self.picture_file(os.path.join(RUNTIME, "probe.png"))
+        except dbus.exceptions.DBusException as error:
+            if "AccessDenied" in str(error):
+                return False
+            raise
+        os.unlink(os.path.join(RUNTIME, "probe.png"))
+        return True
 
     def keep_picture(self, name):
         """Keeps the screen as it is now in GRABLET_GNOME_PICTURES (when named)."""
