@@ -24,8 +24,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, HERE)
 import sway_e2e  # noqa: E402
-from sway_e2e import (HOME, LOGS, PRIMARY, RED, RUNTIME, SHOTS, SwaySession,  # noqa: E402
-                      decode_jpeg, jpegs, listening, png_top_rows, print_logs, share_of, stays)
+from sway_e2e import (HOME, LOGS, PRIMARY, RUNTIME, SHOTS, SwaySession,  # noqa: E402
+                      decode_jpeg, jpegs, listening, png_top_rows, print_logs, stays)
 from harness import Failure, check, wait_for  # noqa: E402
 
 CASE_TIMEOUT = 300  # the shell in software rendering on a shared machine starts slowly
@@ -40,7 +40,7 @@ SCREENSHOT_UI = ("org.gnome.shell.keybindings", "show-screenshot-ui")
 XK = {"Print": 0xff61, "Return": 0xff0d, "Escape": 0xff1b, "Tab": 0xff09,
       "Control_L": 0xffe3, "Shift_L": 0xffe1, "Alt_L": 0xffe9, "space": 0x20,
       "Left": 0xff51, "Right": 0xff53, "BackSpace": 0xff08}
-BTN_LEFT = 0x110
+ROUTE_LINE = "grablet: screen copy through the desktop's screenshot portal"
 
 
 class GnomeSession(SwaySession):
@@ -95,26 +95,24 @@ class GnomeSession(SwaySession):
                                           if n.startswith("wayland-") and "." not in n),
                            "the shell's Wayland socket", timeout=60)
         self.base["WAYLAND_DISPLAY"] = wayland[0]
-        # The shell starts XWayland when a client first connects; its display is in the
-        # socket folder already.
+        # The shell starts XWayland when a client first connects; its display and the key
+        # to it are there already, and a session's programs get both, as on a desktop.
         xsock = sorted(os.listdir("/tmp/.X11-unix"))
-        if xsock:
+        xauth = [n for n in os.listdir(RUNTIME) if n.startswith(".mutter-Xwaylandauth.")]
+        names = ["WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"]
+        if xsock and xauth:
             self.base["DISPLAY"] = self.display = ":" + xsock[0][1:]
+            self.base["XAUTHORITY"] = os.path.join(RUNTIME, xauth[0])
+            names += ["DISPLAY", "XAUTHORITY"]
         # D-Bus activated backends get the session's display from the bus.
-        self.tool("dbus-update-activation-environment", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
-                  "XDG_SESSION_TYPE", *(["DISPLAY"] if xsock else []))
+        self.tool("dbus-update-activation-environment", *names)
         self.input = RemoteInput()
         # Held for the session: the shell notices a new owner of a name it allows a moment
         # later.
         self.input.bus.request_name(SHOT_NAME)
         wait_for(self.shell_allows_pictures, "the shell to allow %s pictures" % SHOT_NAME)
-        portals = os.path.join(RUNTIME, "portals")
-        os.makedirs(portals, exist_ok=True)
-        for name in ("gnome.portal", "gtk.portal"):
-            if os.path.exists(os.path.join("/usr/share/xdg-desktop-portal/portals", name)):
-                shutil.copy(os.path.join("/usr/share/xdg-desktop-portal/portals", name), portals)
-        self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"],
-                                 {"XDG_DESKTOP_PORTAL_DIR": portals})
+        # The GNOME backend by the desktop's own portals.conf (GNOME's), as a session has it.
+        self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"])
         wait_for(lambda: self.has_owner(PORTAL), "the portal", timeout=60)
 
     def __exit__(self, *exc):
@@ -145,6 +143,12 @@ class GnomeSession(SwaySession):
         os.unlink(os.path.join(RUNTIME, "probe.png"))
         return True
 
+    def leave_overview(self):
+        """The shell starts in its overview; Escape leaves it once it has settled."""
+        time.sleep(3)
+        self.input.tap("Escape")
+        time.sleep(2)
+
     def keep_picture(self, name):
         """Keeps the screen as it is now in GRABLET_GNOME_PICTURES (when named)."""
         folder = os.environ.get("GRABLET_GNOME_PICTURES")
@@ -162,14 +166,14 @@ class GnomeSession(SwaySession):
     def press_print(self):
         self.input.tap("Print")
 
-    def allow_screenshots(self, allowed=True):
-        """The answer a person gives the screenshot permission dialog, for the program's app
-        id, stored ahead of the first call."""
+    def allow_screenshots(self, allowed=True, app_id=APP_ID):
+        """The answer a person gives the screenshot permission dialog, for an app id (the
+        empty one is every unregistered program's), stored ahead of the first call."""
         self.tool("gdbus", "call", "--session", "-d",
                   "org.freedesktop.impl.portal.PermissionStore", "-o",
                   "/org/freedesktop/impl/portal/PermissionStore", "-m",
                   "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot",
-                  "true", "screenshot", APP_ID, "['%s']" % ("yes" if allowed else "no"))
+                  "true", "screenshot", app_id, "['%s']" % ("yes" if allowed else "no"))
 
     # --- the program ---------------------------------------------------------------------
     def launch(self, env=None, wait=True):
@@ -223,12 +227,195 @@ class RemoteInput:
 
 # --- cases ---------------------------------------------------------------------------
 def case_rig(program):
-    """The session itself: the shell draws its virtual monitor, RemoteDesktop keys reach it,
-    and the screenshot portal answers a call for the program's id once allowed."""
+    """The session itself: the shell draws its virtual monitor, and Print typed through
+    RemoteDesktop reaches the shell's own key bindings (its screenshot UI holds Print)."""
     with GnomeSession(program) as s:
         w, h, _ = s.picture()
         check((w, h) == PRIMARY, "the shell's picture is %dx%d" % (w, h))
         s.keep_picture("rig")
+        check(s.gsettings("get", *SCREENSHOT_UI) == "['Print']",
+              "the screenshot UI's keys: " + s.gsettings("get", *SCREENSHOT_UI))
+
+
+def armed(s):
+    """The program running with its folder chosen and capture on, by keyboard only: the
+    main window has the focus as it maps (folder field, then Выбрать, then Запустить)."""
+    s.leave_overview()
+    s.launch()
+    wait_for(lambda: ROUTE_LINE in s.stderr(), "the route line", timeout=30)
+    time.sleep(2)  # the window mapped and focused
+    s.input.tap("Tab")
+    s.input.tap("space")
+    time.sleep(3)  # the folder chooser up, its path field focused
+    s.input.type(SHOTS)
+    s.input.tap("Return")
+    time.sleep(2)
+    s.input.tap("Tab")
+    s.input.tap("space")
+    time.sleep(1)
+    s.keep_picture("armed")
+
+
+def png_rgb(path):
+    w, h, rgb = png_top_rows(path, 1 << 20)
+    return w, h, rgb
+
+
+def same_picture(jpeg_path, truth):
+    """Share of the file's pixels within 24 of the shell's own picture in every channel
+    (the clock in the top bar may have moved on)."""
+    w, h, rgb = decode_jpeg(jpeg_path)
+    check((w, h) == truth[:2], "picture %dx%d, the shell's %dx%d" % (w, h, *truth[:2]))
+    other = truth[2]
+    step = 7
+    near = total = 0
+    for i in range(0, w * h, step):
+        total += 1
+        if max(abs(rgb[3 * i + k] - other[3 * i + k]) for k in range(3)) <= 24:
+            near += 1
+    return near / total
+
+
+def case_capture(program):
+    """`grablet --capture` with the screenshot permission given: one JPEG of the screen as
+    the shell shows it, the primary monitor's size, and the PNG the portal backend saved
+    for it gone."""
+    with GnomeSession(program) as s:
+        s.allow_screenshots(app_id="")
+        s.allow_screenshots()
+        armed(s)
+        pictures = os.path.join(HOME, "Pictures")
+        by_hand = s.tool(program, "--capture", check_rc=False)
+        check(by_hand.returncode == 0, "--capture exit %d: %s" % (by_hand.returncode,
+                                                                 by_hand.stderr))
+        files = wait_for(lambda: jpegs(), "the screenshot", timeout=20)
+        check(stays(lambda: len(jpegs()) == 1, 1.5), "one call gave %r" % jpegs())
+        truth = png_rgb(s.picture_file(os.path.join(RUNTIME, "truth.png")))
+        share = same_picture(os.path.join(SHOTS, files[0]), truth)
+        check(share > 0.98, "only %.1f%% of the file matches the screen" % (100 * share))
+        print("%s: %.1f%% of its pixels as on the screen" % (files[0], 100 * share))
+        # The backend saves a PNG there for every call.
+        check(not os.listdir(pictures), "left behind %r" % os.listdir(pictures))
+
+
+def case_permission_names_grablet(program):
+    """The first capture asks the user; Allow (Tab, Return: the dialog's focus starts on
+    Deny) gives the file, and the answer is stored under the program's app id, not under
+    the empty id every unregistered program shares."""
+    with GnomeSession(program) as s:
+        armed(s)
+        s.tool(program, "--capture")
+        time.sleep(3)
+        s.keep_picture("permission-dialog")
+        s.input.tap("Tab")
+        s.input.tap("Return")
+        wait_for(lambda: jpegs(), "the screenshot after Allow", timeout=20)
+        stored = s.tool("gdbus", "call", "--session", "-d",
+                        "org.freedesktop.impl.portal.PermissionStore", "-o",
+                        "/org/freedesktop/impl/portal/PermissionStore", "-m",
+                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
+                        "screenshot").stdout
+        check("'%s': ['yes']" % APP_ID in stored, "the answer is stored as " + stored.strip())
+
+
+def accept_shortcut_dialog(s):
+    """Settings' "Add Keyboard Shortcuts" dialog comes up with the focus on its one row:
+    Shift+Tab reaches Add."""
+    time.sleep(6)
+    s.keep_picture("shortcut-dialog")
+    s.input.tap("Shift_L", "Tab")
+    s.input.tap("space")
+    time.sleep(2)
+
+
+def case_print_bound(program):
+    """Print freed from GNOME's screenshot UI before the program starts: the program binds
+    it through the GlobalShortcuts portal (the user adds it in Settings' dialog), and Print
+    gives one file."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.allow_screenshots(app_id="")
+        s.allow_screenshots()
+        armed(s)
+        accept_shortcut_dialog(s)
+        s.keep_picture("print-bound")
+        check("could not be bound" not in s.stderr(), "not bound: " + s.stderr())
+        s.press_print()
+        wait_for(lambda: jpegs(), "the screenshot of Print", timeout=20)
+
+
+def case_print_freed(program):
+    """GNOME's screenshot UI holds Print as the program binds it: Print opens GNOME's UI
+    and no file comes. Once the user frees Print, the running program gets it."""
+    with GnomeSession(program) as s:
+        s.allow_screenshots(app_id="")
+        s.allow_screenshots()
+        armed(s)
+        accept_shortcut_dialog(s)
+        s.press_print()
+        time.sleep(2)
+        s.keep_picture("print-held-by-gnome")
+        s.input.tap("Escape")
+        check(stays(lambda: not jpegs(), 1.0), "a file while GNOME holds Print")
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        time.sleep(3)
+        s.press_print()
+        wait_for(lambda: jpegs(), "the screenshot of Print once freed", timeout=20)
+
+
+def case_latency(program, rounds=9):
+    """Not a check: `grablet --capture` → file against the portal's own answer to a
+    script (the desktop's floor), interleaved, printed as p50 in ms."""
+    import dbus
+    with GnomeSession(program) as s:
+        s.allow_screenshots(app_id="")
+        s.allow_screenshots()
+        armed(s)
+        ours, floor = [], []
+        for _ in range(rounds):
+            count = len(jpegs())
+            start = time.monotonic()
+            s.tool(program, "--capture")
+            wait_for(lambda: len(jpegs()) > count, "the file", timeout=20, interval=0.002)
+            ours.append(1000 * (time.monotonic() - start))
+            time.sleep(1.2)  # the program's pause after a file
+            floor.append(1000 * portal_screenshot(s.input.bus))
+            time.sleep(0.3)
+        print("--capture -> file p50 %.0f ms (%s); portal call p50 %.0f ms (%s)" % (
+            sorted(ours)[len(ours) // 2], " ".join("%.0f" % v for v in ours),
+            sorted(floor)[len(floor) // 2], " ".join("%.0f" % v for v in floor)))
+
+
+def portal_screenshot(bus):
+    """Seconds from the portal's Screenshot call to its Response with the picture's URI."""
+    import dbus
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+    DBusGMainLoop(set_as_default=True)
+    own = dbus.SessionBus(private=True)
+    token = "floor%d" % int(time.monotonic() * 1000)
+    path = "/org/freedesktop/portal/desktop/request/%s/%s" % (
+        own.get_unique_name()[1:].replace(".", "_"), token)
+    loop = GLib.MainLoop()
+    answer = {}
+
+    def response(code, results):
+        answer["code"], answer["uri"] = int(code), str(results.get("uri", ""))
+        answer["at"] = time.monotonic()
+        loop.quit()
+
+    own.add_signal_receiver(response, "Response", "org.freedesktop.portal.Request", path=path)
+    start = time.monotonic()
+    own.get_object(PORTAL, "/org/freedesktop/portal/desktop").Screenshot(
+        "", dbus.Dictionary({"handle_token": token, "interactive": False}, signature="sv"),
+        dbus_interface="org.freedesktop.portal.Screenshot")
+    GLib.timeout_add(20000, loop.quit)
+    loop.run()
+    own.close()
+    check(answer.get("code") == 0, "the portal answered %r" % answer)
+    if answer["uri"].startswith("file://"):
+        os.unlink(answer["uri"][7:])
+    return answer["at"] - start
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
