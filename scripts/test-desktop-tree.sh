@@ -3,7 +3,8 @@
 # headless session of one of that release's desktops:
 #   test-desktop-tree.sh RELEASE DESKTOP [CASE ...]
 #     RELEASE  trixie (Debian 13) or sid
-#     DESKTOP  sway or gnome (GNOME Shell headless on a virtual monitor)
+#     DESKTOP  sway, gnome (GNOME Shell headless on a virtual monitor) or plasma (KWin on
+#              a virtual output)
 #     CASE     the desktop's end-to-end cases to run (all when none are named)
 # as root, with the working tree of this checkout (uncommitted edits included), mounted
 # read-only into a minimal Debian tree (debootstrap --variant=minbase; sid is a trixie tree
@@ -32,7 +33,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 1
 fi
 if [ $# -lt 2 ]; then
-  echo "usage: $0 trixie|sid sway|gnome [CASE ...]" >&2
+  echo "usage: $0 trixie|sid sway|gnome|plasma [CASE ...]" >&2
   exit 2
 fi
 
@@ -82,7 +83,17 @@ main() {
       versions="gnome-shell 'libmutter-*' xwayland gnome-control-center xdg-desktop-portal-gnome"
       installed=1
       ;;
-    *) echo "$0: desktop $desktop is not sway or gnome" >&2; exit 2 ;;
+    plasma)
+      # KWin on a virtual output; the KDE backend's dialogs need the workspace's QML; Mesa's
+      # software OpenGL for KWin's OpenGL compositor.
+      desktop_pkgs="kwin-wayland xwayland xdg-desktop-portal xdg-desktop-portal-kde \
+        plasma-workspace pipewire wireplumber libgl1-mesa-dri libegl-mesa0 python3-dbus \
+        python3-gi"
+      harness=tests/wayland/plasma_e2e.py
+      versions="kwin-wayland xwayland xdg-desktop-portal-kde plasma-workspace"
+      installed=1
+      ;;
+    *) echo "$0: desktop $desktop is not sway, gnome or plasma" >&2; exit 2 ;;
   esac
   # shellcheck disable=SC2086  # word splitting makes the list one name a line
   packages=$(printf '%s\n' $build_pkgs $harness_pkgs $desktop_pkgs | sort -u | tr '\n' ' ')

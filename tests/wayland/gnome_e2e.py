@@ -40,6 +40,7 @@ SCREENSHOT_UI = ("org.gnome.shell.keybindings", "show-screenshot-ui")
 XK = {"Print": 0xff61, "Return": 0xff0d, "Escape": 0xff1b, "Tab": 0xff09,
       "Control_L": 0xffe3, "Shift_L": 0xffe1, "Alt_L": 0xffe9, "space": 0x20,
       "Left": 0xff51, "Right": 0xff53, "BackSpace": 0xff08}
+SHORTCUTS_PROVIDER = "org.gnome.Settings.GlobalShortcutsProvider"
 ROUTE_LINE = "grablet: screen copy through the desktop's screenshot portal"
 
 
@@ -320,8 +321,12 @@ def case_permission_names_grablet(program):
 
 def accept_shortcut_dialog(s):
     """Settings' "Add Keyboard Shortcuts" dialog comes up with the focus on its one row:
-    Shift+Tab reaches Add."""
-    time.sleep(6)
+    Shift+Tab reaches Add. The keys go nowhere else: no dialog (the program says it could
+    not bind) is a failure."""
+    wait_for(lambda: s.has_owner(SHORTCUTS_PROVIDER) or "could not be bound" in s.stderr(),
+             "the shortcut dialog's provider", timeout=30)
+    check("could not be bound" not in s.stderr(), "not bound: " + s.stderr())
+    time.sleep(5)  # the dialog drawn and focused
     s.keep_picture("shortcut-dialog")
     s.input.tap("Shift_L", "Tab")
     s.input.tap("space")
@@ -339,7 +344,6 @@ def case_print_bound(program):
         armed(s)
         accept_shortcut_dialog(s)
         s.keep_picture("print-bound")
-        check("could not be bound" not in s.stderr(), "not bound: " + s.stderr())
         s.press_print()
         wait_for(lambda: jpegs(), "the screenshot of Print", timeout=20)
 
