@@ -12,7 +12,20 @@ the portals know the program by the app id that file gives.
 Runs, like sway_e2e.py, as user 65534 in private namespaces; every process started here is
 stopped by its PID and whatever escapes dies with the PID namespace. GRABLET_GNOME_PICTURES
 names a folder (writable by that user) to keep the shell's pictures of the screen in: the
-dialogs a case saw."""
+dialogs a case saw.
+
+What GNOME 51 does here (xdg-desktop-portal 1.22.1 with its GNOME backend 51):
+- Screenshot: the first call of an app id opens the shell's "Allow Apps to Take
+  Screenshots?" (focus on Deny; Tab, Return allows); the answer is kept in the permission
+  store under that id ("" for every unregistered program). Each call saves a PNG in the
+  pictures folder.
+- GlobalShortcuts: BindShortcuts opens Settings' "Add Keyboard Shortcuts" (focus on the
+  shortcut's row, where Return starts editing the key; Shift+Tab reaches Add). Add answers
+  with the trigger "Press Print" even while the shell's screenshot UI holds Print; then Print
+  opens that UI and no Activated comes. After the user frees Print (show-screenshot-ui),
+  the session bound before still gets nothing, a second BindShortcuts on it answers 2, and a
+  new session (on the same connection too) is bound at once, without a dialog, and gets
+  Activated. dconf's Writer says `Notify` on the session bus when the key changes."""
 import os
 import shutil
 import subprocess
