@@ -454,7 +454,7 @@ def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "--inside":
         sys.exit(inside(sys.argv[2], sys.argv[3]))
     if len(sys.argv) < 2:
-        print(__doc__.strip().splitlines()[7], file=sys.stderr)
+        print(__doc__.strip().splitlines()[6], file=sys.stderr)
         sys.exit(2)
     program = os.path.abspath(sys.argv[1])
     names = sys.argv[2:] or list(CASES)
