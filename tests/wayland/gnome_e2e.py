@@ -177,6 +177,17 @@ class GnomeSession(SwaySession):
         finally:
             os.unlink(path)
 
+    def dimmed(self):
+        """True while the shell dims the desktop around one of its modal dialogs (the
+        wallpaper's blue at the top left goes dark)."""
+        path = self.picture_file(os.path.join(RUNTIME, "dim.png"))
+        try:
+            w, _, rgb = png_top_rows(path, 101)
+        finally:
+            os.unlink(path)
+        pixel = rgb[3 * (100 * w + 100):3 * (100 * w + 100) + 3]
+        return max(pixel) < 30  # the overview is (34, 34, 38) there, a dimmed desktop (9, 17, 22)
+
     def press_print(self):
         self.input.tap("Print")
 
@@ -319,7 +330,7 @@ def case_permission_names_grablet(program):
     with GnomeSession(program) as s:
         armed(s)
         s.tool(program, "--capture")
-        time.sleep(3)
+        wait_for(s.dimmed, "the permission dialog", timeout=30, interval=0.5)
         s.keep_picture("permission-dialog")
         s.input.tap("Tab")
         s.input.tap("Return")
