@@ -7,7 +7,12 @@ screenshot interface) beside it.
 Usage: plasma_e2e.py PROGRAM [CASE ...]   (as root; all cases when none are named)
 
 KWIN_COMPOSE in the caller's environment goes on to KWin (O2: OpenGL on Mesa's software
-renderer, Q: its QPainter compositor). Runs, like sway_e2e.py, as user 65534 in private
+renderer, Q: its QPainter compositor).
+
+Seen on KWin 6.7.4 here (no GPU): the virtual backend composites with QPainter, and
+KWIN_COMPOSE=O2 falls back to it ("Configured compositor not supported by Platform"); a
+caller that the desktop file allows gets org.kde.KWin.ScreenShot2.Error.Cancelled on every
+capture (one it does not allow, NoAuthorized). Runs, like sway_e2e.py, as user 65534 in private
 namespaces; every process started here is stopped by its PID."""
 import os
 import re
@@ -85,6 +90,16 @@ class PlasmaSession(KwinSession):
                  "the KDE portal backend", timeout=60)
         self.portal = self.start("portal", ["/usr/libexec/xdg-desktop-portal"])
         wait_for(lambda: self.has_owner(sway_e2e.PORTAL), "the portal", timeout=30)
+        # KWin finds the desktop file that names a program through KService's cache, which
+        # kded keeps up to date in a real session; here it is built once, after the install.
+        self.tool("kbuildsycoca6", check_rc=False)
+
+    def launch(self, env=None, wait=True, portal_route=False):
+        # Qt's own folder chooser, which the harness types a path into; the KDE theme's
+        # would be another dialog.
+        extra = {"QT_QPA_PLATFORMTHEME": "generic"}
+        extra.update(env or {})
+        return super().launch(extra, wait, portal_route)
 
 
 def pictures():
