@@ -18,9 +18,10 @@ What GNOME 51 does here (xdg-desktop-portal 1.22.1 with its GNOME backend 51):
 - Screenshot: the first call of an app id opens the shell's "Allow Apps to Take
   Screenshots?" (focus on Deny; Tab, Return allows); the answer is kept in the permission
   store under that id ("" for every unregistered program). A registered app id is asked
-  only while that app's window has the focus (the shell matches a native Wayland window by
-  its app id; XWayland windows did not match): otherwise the call answers 2 at once, with
-  no dialog and nothing stored. Each call saves a PNG in the pictures folder.
+  only while that app's window has the focus (the shell matches a Wayland window by its app
+  id, an XWayland one by the _GTK_APPLICATION_ID Qt sets from the desktop file name), as
+  "Allow Grablet to Take Screenshots?": otherwise the call answers 2 at once, with no
+  dialog and nothing stored. Each call saves a PNG in the pictures folder.
 - GlobalShortcuts: BindShortcuts opens Settings' "Add Keyboard Shortcuts" (focus on the
   shortcut's row, where Return starts editing the key; Shift+Tab reaches Add). Add answers
   with the trigger "Press Print" even while the shell's screenshot UI holds Print; then Print
