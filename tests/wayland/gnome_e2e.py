@@ -180,16 +180,17 @@ class GnomeSession(SwaySession):
         finally:
             os.unlink(path)
 
-    def dimmed(self):
-        """True while the shell dims the desktop around one of its modal dialogs (the
-        wallpaper's blue at the top left goes dark)."""
+    def dimmed(self, below=30):
+        """True while the shell dims the desktop (the wallpaper's blue near the top left,
+        (37, 74, 95), goes dark): around one of its modal dialogs (9, 17, 22) by default;
+        the overview shows (34, 34, 38) there, the screenshot UI (18, 37, 47)."""
         path = self.picture_file(os.path.join(RUNTIME, "dim.png"))
         try:
             w, _, rgb = png_top_rows(path, 101)
         finally:
             os.unlink(path)
         pixel = rgb[3 * (100 * w + 100):3 * (100 * w + 100) + 3]
-        return max(pixel) < 30  # the overview is (34, 34, 38) there, a dimmed desktop (9, 17, 22)
+        return max(pixel) < below
 
     def press_print(self):
         self.input.tap("Print")
@@ -263,6 +264,15 @@ def case_rig(program):
         s.keep_picture("rig")
         check(s.gsettings("get", *SCREENSHOT_UI) == "['Print']",
               "the screenshot UI's keys: " + s.gsettings("get", *SCREENSHOT_UI))
+        s.leave_overview()
+        check(not s.dimmed(60), "the desktop is dimmed before Print")
+        s.press_print()
+        wait_for(lambda: s.dimmed(60), "the shell's screenshot UI on Print", timeout=20,
+                 interval=0.5)
+        s.keep_picture("rig-print")
+        s.input.tap("Escape")
+        wait_for(lambda: not s.dimmed(60), "the screenshot UI to close", timeout=20,
+                 interval=0.5)
 
 
 def armed(s):
