@@ -407,7 +407,6 @@ def case_print_freed(program):
 def case_latency(program, rounds=9):
     """Not a check: `grablet --capture` → file against the portal's own answer to a
     script (the desktop's floor), interleaved, printed as p50 in ms."""
-    import dbus
     with GnomeSession(program) as s:
         s.allow_screenshots(app_id="")
         s.allow_screenshots()
