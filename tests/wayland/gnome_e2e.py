@@ -21,7 +21,9 @@ What GNOME 51 does here (xdg-desktop-portal 1.22.1 with its GNOME backend 51):
   only while that app's window has the focus (the shell matches a Wayland window by its app
   id, an XWayland one by the _GTK_APPLICATION_ID Qt sets from the desktop file name), as
   "Allow Grablet to Take Screenshots?": otherwise the call answers 2 at once, with no
-  dialog and nothing stored. Each call saves a PNG in the pictures folder.
+  dialog and nothing stored. Deny is stored too: every later call answers 2 within 10 ms,
+  never asking again. Unanswered, the dialog stays and no Response came within 40 s. Each
+  call saves a PNG in the pictures folder.
 - GlobalShortcuts: BindShortcuts opens Settings' "Add Keyboard Shortcuts" (focus on the
   shortcut's row, where Return starts editing the key; Shift+Tab reaches Add). Add answers
   with the trigger "Press Print" even while the shell's screenshot UI holds Print; then Print
