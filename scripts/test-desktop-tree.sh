@@ -3,7 +3,8 @@
 # headless session of one of that release's desktops:
 #   test-desktop-tree.sh RELEASE DESKTOP [CASE ...]
 #     RELEASE  trixie (Debian 13) or sid
-#     DESKTOP  sway
+#     DESKTOP  sway, gnome (GNOME Shell headless on a virtual monitor) or plasma (KWin on
+#              a virtual output)
 #     CASE     the desktop's end-to-end cases to run (all when none are named)
 # as root, with the working tree of this checkout (uncommitted edits included), mounted
 # read-only into a minimal Debian tree (debootstrap --variant=minbase; sid is a trixie tree
@@ -32,7 +33,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 1
 fi
 if [ $# -lt 2 ]; then
-  echo "usage: $0 trixie|sid sway [CASE ...]" >&2
+  echo "usage: $0 trixie|sid sway|gnome|plasma [CASE ...]" >&2
   exit 2
 fi
 
@@ -61,16 +62,38 @@ main() {
   # What the Python harnesses use around any desktop: the session bus and gdbus, the X
   # tools that click the program's XWayland window, djpeg/cjpeg, the window ping.
   harness_pkgs="python3 python3-xlib dbus libglib2.0-bin xdotool x11-utils libjpeg-turbo-progs"
-  # One row per desktop: its session and portal packages, and the harness that runs its
-  # cases (PROGRAM [CASE ...], as root).
+  # One row per desktop: its session and portal packages, the harness that runs its cases
+  # (PROGRAM [CASE ...], as root), and whether the cases need the program installed (with
+  # its desktop file: the app id the portals know it by).
+  installed=
   case "$desktop" in
     sway)
       # The GTK backend supplies the portal's Access interface, without which no Screenshot.
       desktop_pkgs="sway xwayland foot wtype grim xdg-desktop-portal xdg-desktop-portal-wlr \
         xdg-desktop-portal-gtk pipewire wireplumber"
       harness=tests/wayland/sway_e2e.py
+      versions="sway 'libwlroots*' xwayland foot xdg-desktop-portal-wlr xdg-desktop-portal-gtk"
       ;;
-    *) echo "$0: desktop $desktop is not sway" >&2; exit 2 ;;
+    gnome)
+      # The shell runs headless on its virtual monitor; Settings' provider shows the
+      # GlobalShortcuts dialog; python3-dbus and python3-gi drive mutter's RemoteDesktop.
+      desktop_pkgs="gnome-shell gnome-control-center xdg-desktop-portal \
+        xdg-desktop-portal-gnome pipewire wireplumber python3-dbus python3-gi"
+      harness=tests/wayland/gnome_e2e.py
+      versions="gnome-shell 'libmutter-*' xwayland gnome-control-center xdg-desktop-portal-gnome"
+      installed=1
+      ;;
+    plasma)
+      # KWin on a virtual output; the KDE backend's dialogs need the workspace's QML; Mesa's
+      # software OpenGL for KWin's OpenGL compositor.
+      desktop_pkgs="kwin-wayland xwayland xdg-desktop-portal xdg-desktop-portal-kde \
+        plasma-workspace pipewire wireplumber libgl1-mesa-dri libegl-mesa0 python3-dbus \
+        python3-gi"
+      harness=tests/wayland/plasma_e2e.py
+      versions="kwin-wayland xwayland xdg-desktop-portal-kde plasma-workspace"
+      installed=1
+      ;;
+    *) echo "$0: desktop $desktop is not sway, gnome or plasma" >&2; exit 2 ;;
   esac
   # shellcheck disable=SC2086  # word splitting makes the list one name a line
   packages=$(printf '%s\n' $build_pkgs $harness_pkgs $desktop_pkgs | sort -u | tr '\n' ' ')
@@ -169,9 +192,8 @@ EOF
   in_tree "apt-get clean"
 
   phase "versions in the tree"
-  in_tree "dpkg-query -W -f '\${db:Status-Abbrev} \${Package} \${Version}\n' sway \
-    'libwlroots*' xwayland foot xdg-desktop-portal xdg-desktop-portal-wlr \
-    xdg-desktop-portal-gtk pipewire wireplumber 'libqt6core6*' qt6-wayland g++ 'gcc-[0-9]*' \
+  in_tree "dpkg-query -W -f '\${db:Status-Abbrev} \${Package} \${Version}\n' $versions \
+    xdg-desktop-portal pipewire wireplumber 'libqt6core6*' qt6-wayland g++ 'gcc-[0-9]*' \
     2>/dev/null | sed -n 's/^ii  */  /p' | grep -v -- '-base ' || true"
 
   # The working tree as it is, read-only: the build goes to a folder of the tree's own.
@@ -196,8 +218,18 @@ EOF
   fi
 
   status=0
+  program=$build/shell/qt/grablet
+  if [ -n "$installed" ]; then
+    # Under /usr/local, removed again after the cases (a run cut short leaves it for the
+    # next run's install to overwrite); the package's files in /usr stay untouched.
+    in_tree "cmake --install $build --prefix /usr/local >/dev/null"
+    program=/usr/local/bin/grablet
+  fi
   phase "the $desktop cases, program built in the tree"
-  in_tree "python3 /src/grablet/$harness $build/shell/qt/grablet $*" || status=1
+  in_tree "python3 /src/grablet/$harness $program $*" || status=1
+  if [ -n "$installed" ]; then
+    in_tree "xargs -d '\n' rm -f <$build/install_manifest.txt && rm -rf /usr/local/lib/grablet"
+  fi
 
   if [ -n "${GRABLET_TREE_DEB:-}" ]; then
     phase "the $desktop cases, $(basename "$GRABLET_TREE_DEB") installed"
