@@ -194,7 +194,8 @@ public:
         return static_cast<std::uint32_t>(buffer_ >> bits_) & Mask(count);
     }
 
-    // Bits read ahead and not yet taken (fewer than 8 after any take of up to 24 bits).
+    // Bits read ahead and not yet taken: fewer than 8, since a take reads whole bytes only
+    // while it is short.
     [[nodiscard]] int held() const { return bits_; }
 
     // The next 64 bits at once, when nothing is held and the next eight bytes hold no
