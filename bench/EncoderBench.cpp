@@ -1,8 +1,9 @@
 // The multi-core encoder against one compressor on the same frames, interleaved: each round
 // encodes every frame with both, in alternating order, and the figure is the median of the
 // rounds' ratios (single / multi), so that load from elsewhere hits both alike.
-//   usage: grablet_encoder_bench [ROUNDS] [HELPERS]   (defaults 21, the machine's cores - 1:
-//   the pool's threads beside the calling one)
+//   usage: grablet_encoder_bench [ROUNDS] [HELPERS] [BANDS]   (defaults 21, the machine's
+//   cores - 1: the pool's threads beside the calling one, and the encoder's own band count;
+//   BANDS with HELPERS 0 shows what banding and the join cost on one thread)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,9 +86,10 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
     const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2]))
                                       : std::thread::hardware_concurrency() - 1;
+    const auto bands = argc > 3 ? static_cast<std::size_t>(std::atoi(argv[3])) : 0;
     grablet::WorkerPool pool(threads);
     const grablet::JpegJoinCheck check;
-    JpegEncoder multi(pool, check);
+    JpegEncoder multi = bands > 0 ? JpegEncoder(pool, bands, check) : JpegEncoder(pool, check);
     JpegEncoder single;
     std::printf("%u helper threads, %zu bands%s%s; %d rounds\n", threads, multi.bands(),
                 multi.refusal().empty() ? "" : ": ", multi.refusal().c_str(), rounds);

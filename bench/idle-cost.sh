@@ -1,7 +1,7 @@
 #!/bin/bash
 # Idle cost of the running program with capture switched on (Print up) and off: CPU time of
-# the program plus the X server and the program's wake-ups (context switches), from /proc,
-# over DURATION seconds each. Runs the real program on an Xvfb of its own.
+# the program plus the X server and the program's wake-ups (context switches, also per
+# thread), from /proc, over DURATION seconds each. Runs the real program on an Xvfb of its own.
 #   bench/idle-cost.sh [path/to/grablet] [seconds]
 set -euo pipefail
 bin=${1:-$(dirname "$0")/../build/shell/qt/grablet}
@@ -29,14 +29,24 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {v += $2} /^nonvoluntary_ctxt_switches/ {n += $2} END {print v + n}'; }
 hz=$(getconf CLK_TCK)
 
+# Context switches of each thread, "tid name count" a line, to tell which thread woke.
+per_thread() {
+    for t in /proc/"$1"/task/*; do
+        printf '%s %s %s\n' "${t##*/}" "$(tr ' ' _ <"$t/comm")" \
+            "$(awk '/ctxt_switches/ {s += $2} END {print s}' "$t/status")"
+    done
+}
+
 measure() {
-    local a0 x0 s0 a1 x1 s1
-    a0=$(ticks "$app"); x0=$(ticks "$xvfb"); s0=$(switches "$app")
+    local a0 x0 s0 a1 x1 s1 t0
+    a0=$(ticks "$app"); x0=$(ticks "$xvfb"); s0=$(switches "$app"); t0=$(per_thread "$app")
     sleep "$duration"
     a1=$(ticks "$app"); x1=$(ticks "$xvfb"); s1=$(switches "$app")
     awk -v l="$1" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v hz="$hz" -v d="$duration" \
         'BEGIN { printf "%-26s program %6.0f ms  X server %6.0f ms  together %.3f %% of a core  program wake-ups %d (%.1f/s)\n",
                  l, a * 1000 / hz, x * 1000 / hz, (a + x) * 100 / hz / d, s, s / d }'
+    LC_ALL=C join <(echo "$t0") <(per_thread "$app") |
+        awk '{printf "%s%s %d", (NR > 1 ? ", " : "    per thread: "), $2, $5 - $3} END {print ""}'
 }
 
 click_runp() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace grablet {
 
@@ -165,6 +166,13 @@ int Padding(const Tail& tail, int lastCodeOnes) {
     return padding;
 }
 
+// Whether any of the eight bytes of `word` is 0xFF (no false answers either way).
+bool HasFfByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    return ((~word - kOnes) & word & kHighs) != 0;
+}
+
 // Reads bits of stuffed entropy-coded data, the stuffing skipped.
 class StuffedBits {
 public:
@@ -184,6 +192,28 @@ public:
         }
         bits_ -= count;
         return static_cast<std::uint32_t>(buffer_ >> bits_) & Mask(count);
+    }
+
+    // Bits read ahead and not yet taken: fewer than 8, since a take reads whole bytes only
+    // while it is short.
+    [[nodiscard]] int held() const { return bits_; }
+
+    // The next 64 bits at once, when nothing is held and the next eight bytes hold no
+    // stuffing (no 0xFF among them); false otherwise, nothing taken.
+    bool takeWord(std::uint64_t& word) {
+        if (bits_ != 0 || end_ - at_ < 8) {
+            return false;
+        }
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) {
+            value = value << 8 | at_[i];
+        }
+        if (HasFfByte(value)) {
+            return false;
+        }
+        word = value;
+        at_ += 8;
+        return true;
     }
 
 private:
@@ -212,6 +242,32 @@ void JpegScanJoin::put(std::uint32_t bits, int count) {
     while (pendingBits_ >= 8) {
         pendingBits_ -= 8;
         const auto byte = static_cast<std::uint8_t>(pending_ >> pendingBits_);
+        out[size_++] = byte;
+        if (byte == 0xFF) {
+            out[size_++] = 0x00;
+        }
+    }
+}
+
+void JpegScanJoin::putWord(std::uint64_t word) {
+    // Called with fewer than 8 bits pending: the pending bits and the word's first ones make
+    // eight whole bytes, and the word's last bits become the pending ones.
+    const int kept = pendingBits_;
+    const std::uint64_t low = pending_ & ((std::uint64_t{1} << kept) - 1);
+    const std::uint64_t bytes = kept == 0 ? word : low << (64 - kept) | word >> kept;
+    pending_ = word & ((std::uint64_t{1} << kept) - 1);
+    std::uint8_t* out = out_->data();
+    if (!HasFfByte(bytes)) {
+        std::array<std::uint8_t, 8> whole{};
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            whole[i] = static_cast<std::uint8_t>(bytes >> (56 - 8 * i));
+        }
+        std::memcpy(out + size_, whole.data(), whole.size());
+        size_ += whole.size();
+        return;
+    }
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        const auto byte = static_cast<std::uint8_t>(bytes >> shift);
         out[size_++] = byte;
         if (byte == 0xFF) {
             out[size_++] = 0x00;
@@ -279,8 +335,23 @@ void JpegScanJoin::append(std::span<const std::uint8_t> bandFile, const JpegBand
         (void)in.take(count);
         consumed += static_cast<std::size_t>(count);
     };
+    // Most of a band moves 64 bits at a time; only where a byte on either side is 0xFF
+    // (stuffing to skip or to add) does it go a byte at a time.
     const auto copy = [&](std::size_t count) {
         consumed += count;
+        const auto first = std::min(count, static_cast<std::size_t>(in.held()));
+        put(in.take(static_cast<int>(first)), static_cast<int>(first));
+        count -= first;
+        std::uint64_t word = 0;
+        while (count >= 64) {
+            if (in.takeWord(word)) {
+                putWord(word);
+                count -= 64;
+            } else {
+                put(in.take(8), 8);
+                count -= 8;
+            }
+        }
         for (; count >= 24; count -= 24) {
             put(in.take(24), 24);
         }

@@ -51,6 +51,7 @@ public:
 
 private:
     void put(std::uint32_t bits, int count);
+    void putWord(std::uint64_t word);
     void putDc(const Codes& table, int difference);
     void reserve(std::size_t more);
 
