@@ -9,11 +9,15 @@
 namespace grablet {
 namespace {
 
+// The compositor's own copies it offers: none (KWin, GNOME), wlroots' only (sway 1.7), or
+// both (sway 1.12).
+enum class Copies { None, Wlr, ExtAndWlr };
+
 struct RouteCase {
     const char* name;
     SessionFacts facts;
-    // What the compositor's own copy answers when asked (the other routes serve when asked).
-    bool directCopyServes;
+    // Which of the compositor's own copies serve when asked (the other routes always do).
+    Copies copies;
     ScreenRoute screen;
     KeyRoute key;
     bool windowsOnX;
@@ -24,7 +28,9 @@ class RouteChoiceTest : public testing::TestWithParam<RouteCase> {};
 TEST_P(RouteChoiceTest, TakesTheRouteTheSessionOffers) {
     const RouteCase& c = GetParam();
     const RouteChoice choice = ChooseRoute(c.facts, [&c](ScreenRoute route) {
-        return route == ScreenRoute::DirectCopy && !c.directCopyServes ? "no screen copies" : "";
+        const bool refused = (route == ScreenRoute::ImageCopy && c.copies != Copies::ExtAndWlr) ||
+                             (route == ScreenRoute::DirectCopy && c.copies == Copies::None);
+        return refused ? "no screen copies" : "";
     });
     EXPECT_EQ(choice.screen, c.screen);
     if (choice.screen == ScreenRoute::None) {
@@ -36,59 +42,71 @@ TEST_P(RouteChoiceTest, TakesTheRouteTheSessionOffers) {
 }
 
 // Facts: waylandSession, waylandDisplay, xDisplay, xDisplayIsXWayland, kdeDesktop, sessionBus;
-// then whether the compositor's own copy serves.
+// then the compositor's own copies.
 INSTANTIATE_TEST_SUITE_P(Sessions, RouteChoiceTest,
                          testing::Values(RouteCase{"PlainX11",
                                                    {false, false, true, false, false, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::X11,
                                                    KeyRoute::X11,
                                                    true},
                                          RouteCase{"X11WithoutBus",
                                                    {false, false, true, false, false, false},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::X11,
                                                    KeyRoute::X11,
                                                    true},
                                          RouteCase{"NoDisplayAtAll",
                                                    {false, false, false, false, false, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::None,
                                                    KeyRoute::X11,
                                                    false},
                                          RouteCase{"SwayDirectCopyWindowsOnXWayland",
                                                    {true, true, true, true, false, true},
-                                                   true,
+                                                   Copies::Wlr,
                                                    ScreenRoute::DirectCopy,
                                                    KeyRoute::Portal,
                                                    true},
+                                         RouteCase{"Sway112PrefersTheSharedProtocol",
+                                                   {true, true, true, true, false, true},
+                                                   Copies::ExtAndWlr,
+                                                   ScreenRoute::ImageCopy,
+                                                   KeyRoute::Portal,
+                                                   true},
+                                         RouteCase{"ImageCopyNeedsNoBus",
+                                                   {true, true, false, false, false, false},
+                                                   Copies::ExtAndWlr,
+                                                   ScreenRoute::ImageCopy,
+                                                   KeyRoute::Portal,
+                                                   false},
                                          RouteCase{"DirectCopyNeedsNoBus",
                                                    {true, true, false, false, false, false},
-                                                   true,
+                                                   Copies::Wlr,
                                                    ScreenRoute::DirectCopy,
                                                    KeyRoute::Portal,
                                                    false},
                                          RouteCase{"GnomeOrKdePortal",
                                                    {true, true, true, true, false, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"KdeKWinScreenshot",
                                                    {true, true, true, true, true, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::KWin,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"KWinNeedsXWaylandForItsLayout",
                                                    {true, true, false, false, true, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    false},
                                          RouteCase{"WaylandWithoutXWayland",
                                                    {true, true, false, false, false, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    false},
@@ -96,26 +114,26 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RouteChoiceTest,
                                          // multiplexer): never the black XWayland root.
                                          RouteCase{"OnlyAnXWaylandDisplayTakesThePortal",
                                                    {false, false, true, true, false, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"OnlyAnXWaylandDisplayAndNoBusFails",
                                                    {false, false, true, true, false, false},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::None,
                                                    KeyRoute::Portal,
                                                    true},
                                          // The direct copy needs a Wayland connection of its own.
                                          RouteCase{"XWaylandOnlyIgnoresDirectCopy",
                                                    {false, false, true, true, false, true},
-                                                   true,
+                                                   Copies::ExtAndWlr,
                                                    ScreenRoute::Portal,
                                                    KeyRoute::Portal,
                                                    true},
                                          RouteCase{"WaylandSessionWithoutAnyDisplay",
                                                    {true, false, false, false, false, true},
-                                                   false,
+                                                   Copies::None,
                                                    ScreenRoute::None,
                                                    KeyRoute::Portal,
                                                    false}),
@@ -149,20 +167,22 @@ TEST_P(RouteTableTest, AsksOnlyTheRoutesWorthAskingInTheTablesOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, RouteTableTest,
-    testing::Values(AskedCase{"X11", {false, false, true, false, false, true}, {ScreenRoute::X11}},
-                    AskedCase{"SwayWithXWayland",
-                              {true, true, true, true, false, true},
-                              {ScreenRoute::DirectCopy, ScreenRoute::Portal}},
-                    AskedCase{"KdeWithXWayland",
-                              {true, true, true, true, true, true},
-                              {ScreenRoute::DirectCopy, ScreenRoute::KWin, ScreenRoute::Portal}},
-                    AskedCase{"KdeWithoutXWayland",
-                              {true, true, false, false, true, true},
-                              {ScreenRoute::DirectCopy, ScreenRoute::Portal}},
-                    AskedCase{"WaylandWithoutBus",
-                              {true, true, true, true, true, false},
-                              {ScreenRoute::DirectCopy}},
-                    AskedCase{"NothingToAsk", {true, false, false, false, false, true}, {}}),
+    testing::Values(
+        AskedCase{"X11", {false, false, true, false, false, true}, {ScreenRoute::X11}},
+        AskedCase{"SwayWithXWayland",
+                  {true, true, true, true, false, true},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+        AskedCase{"KdeWithXWayland",
+                  {true, true, true, true, true, true},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::KWin,
+                   ScreenRoute::Portal}},
+        AskedCase{"KdeWithoutXWayland",
+                  {true, true, false, false, true, true},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+        AskedCase{"WaylandWithoutBus",
+                  {true, true, true, true, true, false},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy}},
+        AskedCase{"NothingToAsk", {true, false, false, false, false, true}, {}}),
     [](const testing::TestParamInfo<AskedCase>& row) { return std::string(row.param.name); });
 
 TEST(RouteTableTest, EachRouteHasARowAndALineOfItsOwn) {

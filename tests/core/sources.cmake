@@ -18,6 +18,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PrintInputTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderDateTimeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RouteChoiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RowLayoutProblemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RunsCaptureCommandTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotFileWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotNameTest.cpp
@@ -26,4 +27,5 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SnippingToolNoticeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TurnToScreenTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkerPoolTest.cpp)
