@@ -67,6 +67,37 @@ TEST(WlrScreencopySourceTest, MatchesGrimPixelForPixel) {
     EXPECT_EQ(Differences(copied, grim), 0u);
 }
 
+// A turned or mirrored output: the file is what the monitor shows (grim's picture), not the
+// panel's pixels. Text from the top left corner tells every turn and mirror apart.
+class WlrScreencopyTransformTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(WlrScreencopyTransformTest, SavesWhatTheTurnedOutputShows) {
+    SwaySession sway(640, 360);
+    sway.swaymsg({std::string("output HEADLESS-1 transform ") + GetParam()});
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "Grablet " + std::to_string(i) + " top left\r\n";
+    sway.terminal("text", "ff0000", "2080ff", text);
+    sway.waitForColour("HEADLESS-1", "ff0000", 0.5, 0.995);
+
+    WlrScreencopySource source(sway.display());
+    const RgbImage grim = sway.grim("HEADLESS-1");
+    const RgbImage copied = FrameToRgb(source.grab());
+    ASSERT_EQ(copied.width, grim.width);
+    ASSERT_EQ(copied.height, grim.height);
+    EXPECT_EQ(Differences(copied, grim), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, WlrScreencopyTransformTest,
+                         testing::Values("normal", "90", "180", "270", "flipped", "flipped-90",
+                                         "flipped-180", "flipped-270"),
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             std::string name = std::string("T") + row.param;
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
+
 TEST(WlrScreencopySourceTest, KeepsOneBufferUntilTheSizeChanges) {
     SwaySession sway(1280, 720);
     sway.terminal("red", "ff0000");
