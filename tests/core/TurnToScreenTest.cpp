@@ -24,13 +24,13 @@ struct Case {
 
 std::vector<std::uint8_t> Panel() {
     const char* rows[] = {"abc", "def"};
-    std::vector<std::uint8_t> bytes(16 * 2, 0xee);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            for (int k = 0; k < 3; ++k)
-                bytes[static_cast<std::size_t>(16 * y + 4 * x + k)] =
-                    static_cast<std::uint8_t>(rows[y][x]);
-            bytes[static_cast<std::size_t>(16 * y + 4 * x + 3)] = 0;
+    std::vector<std::uint8_t> bytes(std::size_t{16} * 2, 0xee);
+    for (std::size_t y = 0; y < 2; ++y) {
+        for (std::size_t x = 0; x < 3; ++x) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                bytes[16 * y + 4 * x + k] = static_cast<std::uint8_t>(rows[y][x]);
+            }
+            bytes[16 * y + 4 * x + 3] = 0;
         }
     }
     return bytes;
@@ -42,7 +42,7 @@ std::string Letters(const FrameView& frame) {
         if (y > 0) text += '/';
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
         for (int x = 0; x < frame.width; ++x) {
-            const std::uint8_t* p = row + 4 * x;
+            const std::uint8_t* p = row + std::size_t{4} * static_cast<std::size_t>(x);
             // A pixel keeps its four bytes together: blue, green, red, unused.
             EXPECT_TRUE(p[0] == p[1] && p[1] == p[2] && p[3] == 0) << "pixel " << x << "," << y;
             text += static_cast<char>(p[0]);

@@ -39,7 +39,7 @@ TEST_P(ShmScreenFrameTest, RefusesWhatItCannotReadBeforeAnyBufferIsMade) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, ShmScreenFrameTest,
     testing::Values(
-        Case{"StrideShorterThanARow", WL_SHM_FORMAT_XRGB8888, 1280, 720, 1280 * 4 - 4,
+        Case{"StrideShorterThanARow", WL_SHM_FORMAT_XRGB8888, 1280, 720, std::size_t{1280} * 4 - 4,
              "the compositor described an unusable picture: rows of 5116 bytes are too short "
              "for 1280 pixels of 4 bytes"},
         Case{"StrideOfOnePixel", WL_SHM_FORMAT_ABGR8888, 1280, 720, 4,
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoStride", WL_SHM_FORMAT_XRGB8888, 1280, 720, 0,
              "the compositor described an unusable picture: rows of 0 bytes are too short for "
              "1280 pixels of 4 bytes"},
-        Case{"UnknownFormat", WL_SHM_FORMAT_RGB565, 1280, 720, 1280 * 2,
+        Case{"UnknownFormat", WL_SHM_FORMAT_RGB565, 1280, 720, std::size_t{1280} * 2,
              "unsupported pixel format 0x36314752"}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
