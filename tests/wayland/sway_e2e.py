@@ -493,10 +493,10 @@ class SwaySession(Session):
         self.main = wait_for(self.main_window, "the main window", timeout=20)
         return self.main
 
-    def armed(self, capture_on=True, portal_route=False):
+    def armed(self, capture_on=True, portal_route=False, env=None):
         """The program running with its folder chosen (and capture switched on), then the
         red window over the whole primary output, focused."""
-        self.launch(portal_route=portal_route)
+        self.launch(env=env, portal_route=portal_route)
         self.choose_folder(SHOTS)
         if capture_on:
             self.click_runp()
@@ -703,6 +703,36 @@ def case_direct_follows_layout(program):
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
         s.check_jpeg(files[0], SECOND, BLUE)
+
+
+def case_direct_output_unplugged(program):
+    """A second output unplugged while the program runs: the next file is still the primary
+    output, and the program lets go of the gone output on the compositor's side too
+    (wl_output.release, seen in libwayland's request log). sway before 1.8 cannot unplug a
+    headless output; there the output is switched off, which keeps its wl_output."""
+    with SwaySession(program) as s:
+        s.armed(env={"WAYLAND_DEBUG": "client"})
+        s.swaymsg("create_output")
+        wait_for(lambda: "HEADLESS-2" in s.swaymsg("-t", "get_outputs"), "the second output")
+        s.swaymsg("output HEADLESS-2 mode %dx%d position %d 0" % (*SECOND, PRIMARY[0]))
+        s.swaymsg("[app_id=red] focus")
+        s.press_print()
+        wait_for(lambda: len(jpegs()) == 1, "the screenshot with two outputs")
+        unplug = sway_version() >= (1, 8)
+        s.swaymsg("output HEADLESS-2 " + ("unplug" if unplug else "disable"))
+        wait_for(lambda: "HEADLESS-2" not in s.swaymsg("-t", "get_outputs") or not unplug,
+                 "the second output gone")
+        time.sleep(1.5)  # the pause after a file
+        s.press_print()
+        wait_for(lambda: len(jpegs()) == 2, "the screenshot after the unplug")
+        s.check_jpeg(jpegs()[1], PRIMARY, RED)
+        if unplug:
+            log = s.stderr()
+            # The direct copy's connection learns each output's name: wl_output@N.name(...).
+            names = re.findall(r'wl_output@(\d+)\.name\("HEADLESS-2"\)', log)
+            check(names, "no wl_output named HEADLESS-2 in the request log")
+            check(re.search(r"-> wl_output@%s\.release\(\)" % names[-1], log),
+                  "the unplugged output (wl_output@%s) was not released" % names[-1])
 
 
 def case_capture_off(program):
