@@ -52,8 +52,6 @@ public:
     // does not answer within `timeout`, or has no placed output.
     [[nodiscard]] Output& primary(std::chrono::milliseconds timeout);
 
-    [[nodiscard]] std::size_t size() const { return outputs_.size(); }
-
 private:
     static void OnLogicalPosition(void* data, zxdg_output_v1* xdg, std::int32_t x, std::int32_t y);
     static void OnLogicalSize(void* data, zxdg_output_v1* xdg, std::int32_t width,

@@ -728,11 +728,12 @@ def case_direct_output_unplugged(program):
         s.check_jpeg(jpegs()[1], PRIMARY, RED)
         if unplug:
             log = s.stderr()
-            # The direct copy's connection learns each output's name: wl_output@N.name(...).
-            names = re.findall(r'wl_output@(\d+)\.name\("HEADLESS-2"\)', log)
+            # The direct copy's connection learns each output's name: wl_output@N.name(...)
+            # (libwayland 1.23 and later write wl_output#N).
+            names = re.findall(r'wl_output[@#](\d+)\.name\("HEADLESS-2"\)', log)
             check(names, "no wl_output named HEADLESS-2 in the request log")
-            check(re.search(r"-> wl_output@%s\.release\(\)" % names[-1], log),
-                  "the unplugged output (wl_output@%s) was not released" % names[-1])
+            check(re.search(r"-> wl_output[@#]%s\.release\(\)" % names[-1], log),
+                  "the unplugged output (wl_output %s) was not released" % names[-1])
 
 
 def case_capture_off(program):

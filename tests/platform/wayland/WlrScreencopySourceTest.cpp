@@ -215,7 +215,7 @@ TEST(WlrScreencopySourceTest, ReleasesItsOutputs) {
     int released = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("-> wl_output@") != std::string::npos &&
+        if (line.find("-> wl_output") != std::string::npos &&
             line.find(".release()") != std::string::npos) {
             ++released;
         }
