@@ -39,35 +39,49 @@ ExtImageCopySource::ExtImageCopySource(const std::string& display,
         throw GrabletError("Unable to connect to the Wayland display \"" + connection_.name() +
                            "\"");
     }
-    static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
-    registry_ = wl_display_get_registry(connection_.get());
-    wl_registry_add_listener(registry_, &listener, this);
-    // The globals, then what the outputs bound on the way say about themselves.
-    for (int i = 0; i < 2; ++i) {
-        if (connection_.roundtrip(answerTime_) != WaylandConnection::Wait::Done) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" did not answer");
+    // A refusal leaves no proxies behind: the destructor does not run for it.
+    try {
+        static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
+        registry_ = wl_display_get_registry(connection_.get());
+        wl_registry_add_listener(registry_, &listener, this);
+        // The globals, then what the outputs bound on the way say about themselves.
+        for (int i = 0; i < 2; ++i) {
+            if (connection_.roundtrip(answerTime_) != WaylandConnection::Wait::Done) {
+                throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                                   "\" did not answer");
+            }
         }
-    }
-    if (copies_ == nullptr || sources_ == nullptr) {
-        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                           "\" offers no output image copies (" +
-                           (copies_ == nullptr ? "ext_image_copy_capture_manager_v1"
-                                               : "ext_output_image_capture_source_manager_v1") +
-                           ")");
-    }
-    if (shm_ == nullptr) {
-        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                           "\" offers no shared memory (wl_shm)");
+        if (copies_ == nullptr || sources_ == nullptr) {
+            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                               "\" offers no output image copies (" +
+                               (copies_ == nullptr ? "ext_image_copy_capture_manager_v1"
+                                                   : "ext_output_image_capture_source_manager_v1") +
+                               ")");
+        }
+        if (shm_ == nullptr) {
+            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                               "\" offers no shared memory (wl_shm)");
+        }
+    } catch (...) {
+        dropGlobals();
+        throw;
     }
 }
 
 ExtImageCopySource::~ExtImageCopySource() {
     release();
+    dropGlobals();
+}
+
+void ExtImageCopySource::dropGlobals() {
     if (sources_ != nullptr) ext_output_image_capture_source_manager_v1_destroy(sources_);
+    sources_ = nullptr;
     if (copies_ != nullptr) ext_image_copy_capture_manager_v1_destroy(copies_);
+    copies_ = nullptr;
     if (shm_ != nullptr) wl_shm_destroy(shm_);
+    shm_ = nullptr;
     if (registry_ != nullptr) wl_registry_destroy(registry_);
+    registry_ = nullptr;
 }
 
 void ExtImageCopySource::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,

@@ -80,6 +80,7 @@ private:
     static void OnReady(void* data, ext_image_copy_capture_frame_v1* frame);
     static void OnFailed(void* data, ext_image_copy_capture_frame_v1* frame, std::uint32_t reason);
 
+    void dropGlobals();
     [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
 
     WaylandConnection connection_;

@@ -26,31 +26,44 @@ WlrScreencopySource::WlrScreencopySource(const std::string& display,
         throw GrabletError("Unable to connect to the Wayland display \"" + connection_.name() +
                            "\"");
     }
-    static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
-    registry_ = wl_display_get_registry(connection_.get());
-    wl_registry_add_listener(registry_, &listener, this);
-    // The globals, then what the outputs bound on the way say about themselves.
-    for (int i = 0; i < 2; ++i) {
-        if (connection_.roundtrip(answerTime_) != WaylandConnection::Wait::Done) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" did not answer");
+    // A refusal leaves no proxies behind: the destructor does not run for it.
+    try {
+        static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
+        registry_ = wl_display_get_registry(connection_.get());
+        wl_registry_add_listener(registry_, &listener, this);
+        // The globals, then what the outputs bound on the way say about themselves.
+        for (int i = 0; i < 2; ++i) {
+            if (connection_.roundtrip(answerTime_) != WaylandConnection::Wait::Done) {
+                throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                                   "\" did not answer");
+            }
         }
-    }
-    if (manager_ == nullptr) {
-        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                           "\" offers no screen copies (zwlr_screencopy_manager_v1)");
-    }
-    if (shm_ == nullptr) {
-        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                           "\" offers no shared memory (wl_shm)");
+        if (manager_ == nullptr) {
+            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                               "\" offers no screen copies (zwlr_screencopy_manager_v1)");
+        }
+        if (shm_ == nullptr) {
+            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                               "\" offers no shared memory (wl_shm)");
+        }
+    } catch (...) {
+        dropGlobals();
+        throw;
     }
 }
 
 WlrScreencopySource::~WlrScreencopySource() {
     release();
+    dropGlobals();
+}
+
+void WlrScreencopySource::dropGlobals() {
     if (manager_ != nullptr) zwlr_screencopy_manager_v1_destroy(manager_);
+    manager_ = nullptr;
     if (shm_ != nullptr) wl_shm_destroy(shm_);
+    shm_ = nullptr;
     if (registry_ != nullptr) wl_registry_destroy(registry_);
+    registry_ = nullptr;
 }
 
 void WlrScreencopySource::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
