@@ -8,6 +8,7 @@ Usage: bench/wlr-screencopy.py [BUILD_DIR] [--rounds N] [--idle SECONDS]
 As root, sway runs as user 65534 (it refuses root); every process is stopped by its PID."""
 import argparse
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -127,6 +128,8 @@ def main():
     parser.add_argument("build", nargs="?")
     parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--idle", type=float, default=60)
+    parser.add_argument("--ext", action="store_true",
+                        help="the ext-image-copy-capture source (sway 1.11+) in place of wlroots'")
     args = parser.parse_args()
     builds = [args.build] if args.build else [os.path.join(HERE, "..", "build-wlr"),
                                                os.path.join(HERE, "..", "build")]
@@ -135,11 +138,16 @@ def main():
                  None)
     if probe is None:
         raise SystemExit("no wlr_grab_probe in %s (build the tests first)" % " or ".join(builds))
+    probe = [probe, "--ext"] if args.ext else [probe]
 
     sway = Sway(*SIZES[0])
     try:
-        sway.start(["foot", "--app-id=red", "-o", "colors.background=ff0000", "-o",
-                    "colors.foreground=2080ff", "sh", "-c",
+        # foot 1.22 (Debian sid) calls its colour section colors-dark.
+        version = subprocess.run(["foot", "--version"], capture_output=True, text=True).stdout
+        m = re.search(r"version: (\d+)\.(\d+)", version)
+        colours = "colors-dark" if m and (int(m.group(1)), int(m.group(2))) >= (1, 22) else "colors"
+        sway.start(["foot", "--app-id=red", "-o", colours + ".background=ff0000", "-o",
+                    colours + ".foreground=2080ff", "sh", "-c",
                     'printf "\\033[?25l"; for i in $(seq 40); do printf "Grablet %s " $i; done;'
                     " exec sleep 3600"])
         time.sleep(1.5)
@@ -150,7 +158,7 @@ def main():
             time.sleep(0.5)
             grab, encode, both, pipe = [], [], [], []
             for _ in range(args.rounds):
-                out = subprocess.run([probe, sway.display, "grab", str(GRABS_PER_ROUND), str(GAP_MS)],
+                out = subprocess.run(probe + [sway.display, "grab", str(GRABS_PER_ROUND), str(GAP_MS)],
                                      env=sway.env, capture_output=True, text=True, check=True)
                 for line in out.stdout.split("\n"):
                     if line:
@@ -169,7 +177,7 @@ def main():
                   % (width, height, percentiles(grab)[0] / percentiles(pipe)[0],
                      percentiles(both)[0] / percentiles(pipe)[0]))
 
-        holder = sway.start([probe, sway.display, "hold"], stdout=subprocess.PIPE, text=True)
+        holder = sway.start(probe + [sway.display, "hold"], stdout=subprocess.PIPE, text=True)
         if holder.stdout.readline().strip() != "armed":
             raise SystemExit("the probe did not arm")
         time.sleep(1)

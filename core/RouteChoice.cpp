@@ -12,6 +12,8 @@ bool Wayland(const SessionFacts& f) { return SessionChoice(f) == Session::Waylan
 const ScreenRouteRow kRoutes[] = {
     {ScreenRoute::X11, [](const SessionFacts& f) { return !Wayland(f) && f.xDisplay; },
      "grablet: screen copy from the X server"},
+    {ScreenRoute::ImageCopy, [](const SessionFacts& f) { return Wayland(f) && f.waylandDisplay; },
+     "grablet: screen copy from the compositor (ext-image-copy-capture)"},
     {ScreenRoute::DirectCopy, [](const SessionFacts& f) { return Wayland(f) && f.waylandDisplay; },
      "grablet: screen copy from the compositor (wlr-screencopy)"},
     {ScreenRoute::KWin,

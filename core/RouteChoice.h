@@ -11,7 +11,8 @@ namespace grablet {
 // How the screen is read.
 enum class ScreenRoute {
     X11,         // the X server's root, MIT-SHM
-    DirectCopy,  // the compositor's own screen copy protocol
+    ImageCopy,   // the compositor's own output copy, ext-image-copy-capture
+    DirectCopy,  // the compositor's own screen copy, wlroots' protocol
     KWin,        // KWin's own screenshot interface on the session bus, the portal behind it
     Portal,      // the desktop's Screenshot portal
     None,        // nothing can read this session's screen
@@ -33,7 +34,8 @@ struct ScreenRouteRow {
 
 // The screen routes, in the order they are preferred: the one table a new route is added
 // to. The X server's copy only outside Wayland (an XWayland root reads black wherever native
-// windows are); the compositor's own copy before any round trip over the bus; KWin's
+// windows are); the compositor's own copy before any round trip over the bus, by the shared
+// protocol where it has it, by wlroots' where that is all it has; KWin's
 // interface only beside XWayland, whose RandR monitors name its screens' rectangles.
 std::span<const ScreenRouteRow> ScreenRoutes();
 

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/DescribeSeconds.h"
+#include "core/ScreenReadError.h"
+
 namespace grablet {
 
 namespace {
@@ -93,6 +96,33 @@ WaylandConnection::Wait WaylandConnection::roundtrip(std::chrono::milliseconds t
     // Unanswered: the callback must not write into `answered` once this frame is gone.
     if (!answered) wl_callback_destroy(callback);
     return result;
+}
+
+void WaylandConnection::await(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                              const std::string& what) {
+    switch (dispatchUntil(done, timeout)) {
+        case Wait::Done:
+            return;
+        case Wait::TimedOut:
+            throw ScreenReadError("the compositor did not " + what + " within " +
+                                  DescribeSeconds(timeout));
+        case Wait::Lost:
+            break;
+    }
+    throw ScreenReadError(lostReason());
+}
+
+void WaylandConnection::sync(std::chrono::milliseconds timeout) {
+    bool answered = false;
+    wl_callback* callback = wl_display_sync(display_);
+    wl_callback_add_listener(callback, &kSyncListener, &answered);
+    try {
+        await([&answered] { return answered; }, timeout, "answer");
+    } catch (...) {
+        // The callback must not write into `answered` once this frame is gone.
+        if (!answered) wl_callback_destroy(callback);
+        throw;
+    }
 }
 
 std::string WaylandConnection::lostReason() const {

@@ -34,6 +34,13 @@ public:
     // Why the connection is unusable, once dispatchUntil answered Lost.
     [[nodiscard]] std::string lostReason() const;
 
+    // dispatchUntil for a screen read: throws ScreenReadError saying the compositor did not
+    // `what` (e.g. "copy the screen") within `timeout`, or why the connection broke.
+    void await(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+               const std::string& what);
+    // await of a round trip: the compositor has answered everything sent so far.
+    void sync(std::chrono::milliseconds timeout);
+
 private:
     [[nodiscard]] Wait flush(std::chrono::steady_clock::time_point deadline);
 

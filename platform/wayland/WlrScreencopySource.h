@@ -3,23 +3,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "core/OutputGeometry.h"
 #include "core/ScreenSource.h"
-#include "platform/wayland/ShmBuffer.h"
+#include "platform/wayland/ShmScreenFrame.h"
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandOutputs.h"
 
-struct wl_output;
 struct wl_registry;
 struct wl_shm;
 struct zwlr_screencopy_frame_v1;
 struct zwlr_screencopy_manager_v1;
-struct zxdg_output_manager_v1;
-struct zxdg_output_v1;
 
 namespace grablet {
 
@@ -31,7 +25,8 @@ namespace grablet {
 //
 // The primary output is ChoosePrimary's of the outputs as xdg-output lays them out. wlroots
 // marks no output primary, so it is the one at the desktop's top left corner (0,0), else
-// the first.
+// the first. The copy holds the panel's pixels; the output's turn is undone before the
+// picture is handed on.
 class WlrScreencopySource : public ScreenSource {
 public:
     // How long a grab waits for the compositor before it gives up.
@@ -49,19 +44,9 @@ public:
     void release() override;
 
     // How many shared-memory buffers grabs have made so far (for tests and measurements).
-    [[nodiscard]] std::size_t buffersMade() const { return buffersMade_; }
+    [[nodiscard]] std::size_t buffersMade() const { return frame_.buffersMade(); }
 
 private:
-    struct Output {
-        std::uint32_t global = 0;
-        wl_output* output = nullptr;
-        zxdg_output_v1* xdg = nullptr;
-        // The logical place and size by xdg-output (without it: wl_output's place and its
-        // current mode's pixels), the name and the turn; wlroots flags no output primary.
-        OutputGeometry geometry;
-        bool sized = false;
-        bool placed = false;
-    };
     struct Capture {
         std::uint32_t format = 0;
         int width = 0;
@@ -78,16 +63,6 @@ private:
     static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
                          const char* interface, std::uint32_t version);
     static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
-    static void OnLogicalPosition(void* data, zxdg_output_v1* xdg, std::int32_t x, std::int32_t y);
-    static void OnLogicalSize(void* data, zxdg_output_v1* xdg, std::int32_t width,
-                              std::int32_t height);
-    static void OnXdgName(void* data, zxdg_output_v1* xdg, const char* name);
-    static void OnOutputGeometry(void* data, wl_output* output, std::int32_t x, std::int32_t y,
-                                 std::int32_t, std::int32_t, std::int32_t, const char*, const char*,
-                                 std::int32_t transform);
-    static void OnOutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
-                             std::int32_t height, std::int32_t refresh);
-    static void OnOutputName(void* data, wl_output* output, const char* name);
     static void OnBuffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format,
                          std::uint32_t width, std::uint32_t height, std::uint32_t stride);
     static void OnFlags(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t flags);
@@ -96,23 +71,17 @@ private:
     static void OnFailed(void* data, zwlr_screencopy_frame_v1* frame);
     static void OnBufferDone(void* data, zwlr_screencopy_frame_v1* frame);
 
-    void addOutput(std::uint32_t global, std::uint32_t version);
-    void watchOutput(Output& output);
-    [[nodiscard]] Output& primary();
-    void wait(const std::function<bool()>& done, const char* what);
-    [[nodiscard]] FrameView copy(Output& output);
+    void dropGlobals();
+    [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
 
     WaylandConnection connection_;
     std::chrono::milliseconds answerTime_;
+    WaylandOutputs outputs_{connection_};
     wl_registry* registry_ = nullptr;
     wl_shm* shm_ = nullptr;
     zwlr_screencopy_manager_v1* manager_ = nullptr;
     std::uint32_t managerVersion_ = 0;
-    zxdg_output_manager_v1* xdgManager_ = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs_;
-    std::unique_ptr<ShmBuffer> buffer_;
-    std::size_t buffersMade_ = 0;
-    std::vector<std::uint8_t> converted_;
+    ShmScreenFrame frame_;
 };
 
 }  // namespace grablet

@@ -21,6 +21,7 @@
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
 #include "platform/sway/SwayBindingWatch.h"
+#include "platform/wayland/ExtImageCopyRoute.h"
 #include "platform/wayland/WaylandDisplayCheck.h"
 #include "platform/wayland/WlrScreencopyRoute.h"
 #include "platform/x11/DisplayCheck.h"
@@ -57,6 +58,7 @@ PlatformLoader::PlatformLoader(SessionFacts facts) {
     // and in which order.
     const std::map<ScreenRoute, ScreenOffer (*)(const SessionFacts&)> offers{
         {ScreenRoute::X11, &XcbScreenRoute::Offer},
+        {ScreenRoute::ImageCopy, &ExtImageCopyRoute::Offer},
         {ScreenRoute::DirectCopy, &WlrScreencopyRoute::Offer},
         {ScreenRoute::KWin, &KWinScreenRoute::Offer},
         {ScreenRoute::Portal, &PortalScreenRoute::Offer},

@@ -9,11 +9,15 @@
 namespace grablet {
 namespace {
 
+// The compositor's own copies it offers: none (KWin, GNOME), wlroots' only (sway 1.7), or
+// both (sway 1.12).
+enum class Copies { None, Wlr, ExtAndWlr };
+
 struct RouteCase {
     const char* name;
     SessionFacts facts;
-    // What the compositor's own copy answers when asked (the other routes serve when asked).
-    bool directCopyServes;
+    // Which of the compositor's own copies serve when asked (the other routes always do).
+    Copies copies;
     ScreenRoute screen;
     KeyRoute key;
     bool windowsOnX;
@@ -24,7 +28,9 @@ class RouteChoiceTest : public testing::TestWithParam<RouteCase> {};
 TEST_P(RouteChoiceTest, TakesTheRouteTheSessionOffers) {
     const RouteCase& c = GetParam();
     const RouteChoice choice = ChooseRoute(c.facts, [&c](ScreenRoute route) {
-        return route == ScreenRoute::DirectCopy && !c.directCopyServes ? "no screen copies" : "";
+        const bool refused = (route == ScreenRoute::ImageCopy && c.copies != Copies::ExtAndWlr) ||
+                             (route == ScreenRoute::DirectCopy && c.copies == Copies::None);
+        return refused ? "no screen copies" : "";
     });
     EXPECT_EQ(choice.screen, c.screen);
     if (choice.screen == ScreenRoute::None) {
@@ -35,33 +41,57 @@ TEST_P(RouteChoiceTest, TakesTheRouteTheSessionOffers) {
     EXPECT_EQ(choice.windowsOnX, c.windowsOnX);
 }
 
-// Facts, then whether the compositor's own copy serves.
+// Facts, then the compositor's own copies.
 INSTANTIATE_TEST_SUITE_P(
     Sessions, RouteChoiceTest,
     testing::Values(
         RouteCase{"PlainX11",
                   {.xDisplay = true, .sessionBus = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::X11,
                   KeyRoute::X11,
                   true},
-        RouteCase{
-            "X11WithoutBus", {.xDisplay = true}, false, ScreenRoute::X11, KeyRoute::X11, true},
-        RouteCase{
-            "NoDisplayAtAll", {.sessionBus = true}, false, ScreenRoute::None, KeyRoute::X11, false},
+        RouteCase{"X11WithoutBus",
+                  {.xDisplay = true},
+                  Copies::None,
+                  ScreenRoute::X11,
+                  KeyRoute::X11,
+                  true},
+        RouteCase{"NoDisplayAtAll",
+                  {.sessionBus = true},
+                  Copies::None,
+                  ScreenRoute::None,
+                  KeyRoute::X11,
+                  false},
         RouteCase{"SwayDirectCopyWindowsOnXWayland",
                   {.waylandNamed = true,
                    .waylandDisplay = true,
                    .xDisplay = true,
                    .xDisplayIsXWayland = true,
                    .sessionBus = true},
-                  true,
+                  Copies::Wlr,
                   ScreenRoute::DirectCopy,
                   KeyRoute::Portal,
                   true},
+        RouteCase{"Sway112PrefersTheSharedProtocol",
+                  {.waylandNamed = true,
+                   .waylandDisplay = true,
+                   .xDisplay = true,
+                   .xDisplayIsXWayland = true,
+                   .sessionBus = true},
+                  Copies::ExtAndWlr,
+                  ScreenRoute::ImageCopy,
+                  KeyRoute::Portal,
+                  true},
+        RouteCase{"ImageCopyNeedsNoBus",
+                  {.waylandNamed = true, .waylandDisplay = true},
+                  Copies::ExtAndWlr,
+                  ScreenRoute::ImageCopy,
+                  KeyRoute::Portal,
+                  false},
         RouteCase{"DirectCopyNeedsNoBus",
                   {.waylandNamed = true, .waylandDisplay = true},
-                  true,
+                  Copies::Wlr,
                   ScreenRoute::DirectCopy,
                   KeyRoute::Portal,
                   false},
@@ -71,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .xDisplay = true,
                    .xDisplayIsXWayland = true,
                    .sessionBus = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::Portal,
                   KeyRoute::Portal,
                   true},
@@ -82,20 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                    .xDisplayIsXWayland = true,
                    .kdeDesktop = true,
                    .sessionBus = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::KWin,
                   KeyRoute::Portal,
                   true},
         RouteCase{
             "KWinNeedsXWaylandForItsLayout",
             {.waylandNamed = true, .waylandDisplay = true, .kdeDesktop = true, .sessionBus = true},
-            false,
+            Copies::None,
             ScreenRoute::Portal,
             KeyRoute::Portal,
             false},
         RouteCase{"WaylandWithoutXWayland",
                   {.waylandNamed = true, .waylandDisplay = true, .sessionBus = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::Portal,
                   KeyRoute::Portal,
                   false},
@@ -103,33 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
         // multiplexer): never the black XWayland root.
         RouteCase{"OnlyAnXWaylandDisplayTakesThePortal",
                   {.xDisplay = true, .xDisplayIsXWayland = true, .sessionBus = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::Portal,
                   KeyRoute::Portal,
                   true},
         RouteCase{"OnlyAnXWaylandDisplayAndNoBusFails",
                   {.xDisplay = true, .xDisplayIsXWayland = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::None,
                   KeyRoute::Portal,
                   true},
         // The direct copy needs a Wayland connection of its own.
         RouteCase{"XWaylandOnlyIgnoresDirectCopy",
                   {.xDisplay = true, .xDisplayIsXWayland = true, .sessionBus = true},
-                  true,
+                  Copies::ExtAndWlr,
                   ScreenRoute::Portal,
                   KeyRoute::Portal,
                   true},
         // WAYLAND_DISPLAY names a display nobody answers on.
         RouteCase{"DeadWaylandDisplayWithoutX",
                   {.waylandNamed = true, .sessionBus = true},
-                  false,
+                  Copies::None,
                   ScreenRoute::None,
                   KeyRoute::X11,
                   false},
         RouteCase{"DeadWaylandDisplayBesideARealXServer",
                   {.waylandNamed = true, .xDisplay = true, .sessionBus = true},
-                  true,
+                  Copies::Wlr,
                   ScreenRoute::X11,
                   KeyRoute::X11,
                   true},
@@ -138,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .xDisplay = true,
                    .xDisplayIsXWayland = true,
                    .sessionBus = true},
-                  true,
+                  Copies::Wlr,
                   ScreenRoute::Portal,
                   KeyRoute::Portal,
                   true}),
@@ -178,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .xDisplay = true,
                    .xDisplayIsXWayland = true,
                    .sessionBus = true},
-                  {ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::Portal}},
         AskedCase{"KdeWithXWayland",
                   {.waylandNamed = true,
                    .waylandDisplay = true,
@@ -186,18 +216,19 @@ INSTANTIATE_TEST_SUITE_P(
                    .xDisplayIsXWayland = true,
                    .kdeDesktop = true,
                    .sessionBus = true},
-                  {ScreenRoute::DirectCopy, ScreenRoute::KWin, ScreenRoute::Portal}},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::KWin,
+                   ScreenRoute::Portal}},
         AskedCase{
             "KdeWithoutXWayland",
             {.waylandNamed = true, .waylandDisplay = true, .kdeDesktop = true, .sessionBus = true},
-            {ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+            {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::Portal}},
         AskedCase{"WaylandWithoutBus",
                   {.waylandNamed = true,
                    .waylandDisplay = true,
                    .xDisplay = true,
                    .xDisplayIsXWayland = true,
                    .kdeDesktop = true},
-                  {ScreenRoute::DirectCopy}},
+                  {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy}},
         AskedCase{"NothingAnswers", {.waylandNamed = true, .sessionBus = true}, {}}),
     [](const testing::TestParamInfo<AskedCase>& row) { return std::string(row.param.name); });
 

@@ -20,6 +20,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RebindBackOffTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderDateTimeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RouteChoiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RowLayoutProblemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RunsCaptureCommandTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotFileWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotNameTest.cpp
@@ -28,4 +29,5 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SnippingToolNoticeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TurnToScreenTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkerPoolTest.cpp)

@@ -17,6 +17,7 @@ import re
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import time
@@ -225,6 +226,44 @@ def xwayland_version():
     m = re.search(r"Version (\d+)\.(\d+)", out.stdout + out.stderr)
     check(m, "Xwayland -version said %r" % (out.stdout + out.stderr))
     return int(m.group(1)), int(m.group(2))
+
+
+@functools.lru_cache(maxsize=None)
+def sway_version():
+    """(major, minor) of the sway in this tree."""
+    out = subprocess.run(["sway", "--version"], capture_output=True, text=True).stdout
+    m = re.search(r"version (\d+)\.(\d+)", out)
+    check(m, "sway --version said %r" % out)
+    return int(m.group(1)), int(m.group(2))
+
+
+def wayland_globals(socket_path):
+    """The interfaces a Wayland compositor announces to a new client: a registry and one
+    round trip on the wire protocol (wl_display@1.get_registry, then sync), read here rather
+    than with a tool the trees may lack."""
+    def request(obj, opcode, *args):
+        return struct.pack("<II%dI" % len(args), obj, (8 + 4 * len(args)) << 16 | opcode, *args)
+
+    found = set()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+        conn.settimeout(10)
+        conn.connect(socket_path)
+        conn.sendall(request(1, 1, 2) + request(1, 0, 3))
+        data = b""
+        while True:
+            while len(data) < 8 or len(data) < struct.unpack_from("<I", data, 4)[0] >> 16:
+                chunk = conn.recv(65536)
+                check(chunk, "the compositor closed the connection")
+                data += chunk
+            obj, word = struct.unpack_from("<II", data)
+            size, opcode = word >> 16, word & 0xffff
+            body, data = data[8:size], data[size:]
+            check(not (obj == 1 and opcode == 0), "the compositor reported a protocol error")
+            if obj == 2 and opcode == 0:  # wl_registry.global(name, interface, version)
+                length = struct.unpack_from("<I", body, 4)[0]
+                found.add(body[8:8 + length - 1].decode())
+            elif obj == 3:  # the sync's wl_callback.done: every global has been announced
+                return found
 
 
 # --- the session ---------------------------------------------------------------------
@@ -456,10 +495,10 @@ class SwaySession(Session):
         self.main = wait_for(self.main_window, "the main window", timeout=20)
         return self.main
 
-    def armed(self, capture_on=True, portal_route=False):
+    def armed(self, capture_on=True, portal_route=False, env=None):
         """The program running with its folder chosen (and capture switched on), then the
         red window over the whole primary output, focused."""
-        self.launch(portal_route=portal_route)
+        self.launch(env=env, portal_route=portal_route)
         self.choose_folder(SHOTS)
         if capture_on:
             self.click_runp()
@@ -543,7 +582,9 @@ def case_two_outputs(program):
         s.check_jpeg(files[0], PRIMARY, RED)
 
 
-DIRECT_ROUTE_LINE = "grablet: screen copy from the compositor (wlr-screencopy)"
+WLR_ROUTE_LINE = "grablet: screen copy from the compositor (wlr-screencopy)"
+EXT_ROUTE_LINE = "grablet: screen copy from the compositor (ext-image-copy-capture)"
+EXT_GLOBALS = {"ext_image_copy_capture_manager_v1", "ext_output_image_capture_source_manager_v1"}
 PORTAL_ROUTE_LINE = "grablet: screen copy through the desktop's screenshot portal"
 
 
@@ -555,15 +596,28 @@ def text_window(s, app_id, background, foreground, lines=20):
                'printf "Grablet direct copy, line %%s\\n" $i; done; exec sleep 600' % lines)
 
 
+def direct_route_line(s):
+    """The route line the program must give on this sway: the shared output copy
+    (ext-image-copy-capture, sway 1.11 and later) where the compositor offers it, else
+    wlroots' screen copy."""
+    offered = wayland_globals(os.path.join(RUNTIME, s.base["WAYLAND_DISPLAY"]))
+    check(sway_version() < (1, 11) or EXT_GLOBALS <= offered,
+          "sway %d.%d offers no ext-image-copy-capture: %s"
+          % (*sway_version(), " ".join(sorted(offered))))
+    return EXT_ROUTE_LINE if EXT_GLOBALS <= offered else WLR_ROUTE_LINE
+
+
 def case_direct_route(program):
-    """On sway the program reads the screen through the compositor's screen copy (it says so
-    on standard error), the portal is not asked (its backend's picture never appears), and
+    """On sway the program reads the screen through the compositor's own copy (it says so
+    on standard error): ext-image-copy-capture where sway offers it (1.11 and later), else
+    wlroots' screen copy. The portal is not asked (its backend's picture never appears), and
     the file is the red window at the primary output's size. Print reaches the program twice,
     as sway's word that it ran the binding and as the call of the `grablet --capture` it
     started: one file per press. A call that no binding started is a press of its own."""
     with SwaySession(program) as s:
         s.armed()
-        wait_for(lambda: DIRECT_ROUTE_LINE in s.stderr(), "the route line")
+        line = direct_route_line(s)
+        wait_for(lambda: line in s.stderr(), "the route line %r" % line)
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
         s.check_jpeg(files[0], PRIMARY, RED)
@@ -577,11 +631,27 @@ def case_direct_route(program):
         wait_for(lambda: len(jpegs()) == 2, "the file of a call no binding started")
 
 
+def check_matches_grim(s, name, output="HEADLESS-1"):
+    """The file `name` is grim's picture of `output` at this moment through cjpeg (the
+    program's JPEG settings: baseline, quality 75, 4:2:0, islow DCT), decoded: (w, h, rgb)."""
+    grim = subprocess.run(["grim", "-o", output, "-t", "ppm", "-"], env=s.env(),
+                          capture_output=True, check=True).stdout
+    jpeg = subprocess.run(["cjpeg", "-quality", "75"], input=grim, capture_output=True,
+                          check=True).stdout
+    truth = read_ppm(subprocess.run(["djpeg", "-ppm"], input=jpeg, capture_output=True,
+                                    check=True).stdout)
+    w, h, rgb = decode_jpeg(os.path.join(SHOTS, name))
+    check((w, h) == truth[:2], "picture %dx%d, grim's %dx%d" % (w, h, *truth[:2]))
+    differ = sum(1 for i in range(0, len(rgb), 3)
+                 if max(abs(rgb[i + k] - truth[2][i + k]) for k in range(3)) > 8)
+    check(differ <= w * h // 1000, "%d of %d pixels differ from grim's" % (differ, w * h))
+    return w, h, rgb
+
+
 def case_direct_matches_grim(program):
     """The file is what grim copies of the same output at the same moment, pixel for pixel:
-    grim's picture through cjpeg (the program's JPEG settings: baseline, quality 75, 4:2:0,
-    islow DCT) decodes to the file's pixels. Text on the screen shows a flip or swapped
-    channels."""
+    grim's picture through cjpeg decodes to the file's pixels. Text on the screen shows a
+    flip or swapped channels."""
     with SwaySession(program) as s:
         s.armed()
         text_window(s, "text", RED, (32, 128, 255))
@@ -589,17 +659,43 @@ def case_direct_matches_grim(program):
                  "the text on the screen")
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
-        grim = subprocess.run(["grim", "-o", "HEADLESS-1", "-t", "ppm", "-"], env=s.env(),
-                              capture_output=True, check=True).stdout
-        jpeg = subprocess.run(["cjpeg", "-quality", "75"], input=grim, capture_output=True,
-                              check=True).stdout
-        truth = read_ppm(subprocess.run(["djpeg", "-ppm"], input=jpeg, capture_output=True,
-                                        check=True).stdout)
-        w, h, rgb = decode_jpeg(os.path.join(SHOTS, files[0]))
-        check((w, h) == truth[:2], "picture %dx%d, grim's %dx%d" % (w, h, *truth[:2]))
-        differ = sum(1 for i in range(0, len(rgb), 3)
-                     if max(abs(rgb[i + k] - truth[2][i + k]) for k in range(3)) > 8)
-        check(differ <= w * h // 1000, "%d of %d pixels differ from grim's" % (differ, w * h))
+        check_matches_grim(s, files[0])
+
+
+def turned_output(program, transform):
+    """The primary output turned by sway's `output HEADLESS-1 transform TRANSFORM`: the file
+    is the picture as it is on screen, upright for the person before the turned monitor: the
+    turned size, grim's picture of it, and the terminal's text in its top left corner (none
+    in the bottom right one)."""
+    with SwaySession(program) as s:
+        s.armed()
+        s.swaymsg("output HEADLESS-1 transform " + transform)
+        turned = PRIMARY[::-1] if transform.endswith(("90", "270")) else PRIMARY
+        wait_for(lambda: s.picture("HEADLESS-1")[:2] == turned, "the output %dx%d" % turned)
+        text_window(s, "text", RED, (32, 128, 255))
+        wait_for(lambda: 0.5 < share_of(s.picture("HEADLESS-1")[2], RED, 8) < 0.995,
+                 "the text on the screen")
+        s.press_print()
+        files = wait_for(lambda: jpegs(), "the screenshot")
+        w, h, rgb = check_matches_grim(s, files[0])
+        check((w, h) == turned, "picture %dx%d, the turned output is %dx%d" % (w, h, *turned))
+
+        def corner(x0, y0):
+            rows = [rgb[3 * ((y0 + y) * w + x0):3 * ((y0 + y) * w + x0 + 160)] for y in range(60)]
+            return share_of(b"".join(rows), RED, 48)
+
+        check(corner(0, 0) < 0.95, "no text in the top left corner")
+        check(corner(w - 160, h - 60) > 0.99, "text in the bottom right corner")
+
+
+def case_direct_turned(program):
+    """A monitor turned a quarter (`transform 90`) is saved as it shows."""
+    turned_output(program, "90")
+
+
+def case_direct_flipped(program):
+    """A mirrored monitor turned a quarter (`transform flipped-90`) is saved as it shows."""
+    turned_output(program, "flipped-90")
 
 
 def case_direct_follows_layout(program):
@@ -619,6 +715,37 @@ def case_direct_follows_layout(program):
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
         s.check_jpeg(files[0], SECOND, BLUE)
+
+
+def case_direct_output_unplugged(program):
+    """A second output unplugged while the program runs: the next file is still the primary
+    output, and the program lets go of the gone output on the compositor's side too
+    (wl_output.release, seen in libwayland's request log). sway before 1.8 cannot unplug a
+    headless output; there the output is switched off, which keeps its wl_output."""
+    with SwaySession(program) as s:
+        s.armed(env={"WAYLAND_DEBUG": "client"})
+        s.swaymsg("create_output")
+        wait_for(lambda: "HEADLESS-2" in s.swaymsg("-t", "get_outputs"), "the second output")
+        s.swaymsg("output HEADLESS-2 mode %dx%d position %d 0" % (*SECOND, PRIMARY[0]))
+        s.swaymsg("[app_id=red] focus")
+        s.press_print()
+        wait_for(lambda: len(jpegs()) == 1, "the screenshot with two outputs")
+        unplug = sway_version() >= (1, 8)
+        s.swaymsg("output HEADLESS-2 " + ("unplug" if unplug else "disable"))
+        wait_for(lambda: "HEADLESS-2" not in s.swaymsg("-t", "get_outputs") or not unplug,
+                 "the second output gone")
+        time.sleep(1.5)  # the pause after a file
+        s.press_print()
+        wait_for(lambda: len(jpegs()) == 2, "the screenshot after the unplug")
+        s.check_jpeg(jpegs()[1], PRIMARY, RED)
+        if unplug:
+            log = s.stderr()
+            # The direct copy's connection learns each output's name: wl_output@N.name(...)
+            # (libwayland 1.23 and later write wl_output#N).
+            names = re.findall(r'wl_output[@#](\d+)\.name\("HEADLESS-2"\)', log)
+            check(names, "no wl_output named HEADLESS-2 in the request log")
+            check(re.search(r"-> wl_output[@#]%s\.release\(\)" % names[-1], log),
+                  "the unplugged output (wl_output %s) was not released" % names[-1])
 
 
 def case_capture_off(program):

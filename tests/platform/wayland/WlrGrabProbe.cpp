@@ -1,20 +1,25 @@
-// Holds a WlrScreencopySource for bench/wlr-screencopy.py: the grab (and the program's JPEG
-// encode) timed in-process, or the armed source held idle so its wake-ups can be counted.
+// Holds a direct copy source for bench/wlr-screencopy.py: WlrScreencopySource, or with --ext
+// ExtImageCopySource. The grab (and the program's JPEG encode) timed in-process, or the armed
+// source held idle so its wake-ups can be counted.
 //
-//   wlr_grab_probe DISPLAY grab N [GAP_MS]   one untimed grab, then N lines "GRAB_MS ENCODE_MS",
-//                                            each grab after a random pause of up to GAP_MS
-//   wlr_grab_probe DISPLAY hold              one grab, "armed", then nothing until a signal
+//   wlr_grab_probe [--ext] DISPLAY grab N [GAP_MS]   one untimed grab, then N lines
+//                                                    "GRAB_MS ENCODE_MS", each grab after a
+//                                                    random pause of up to GAP_MS
+//   wlr_grab_probe [--ext] DISPLAY hold              one grab, "armed", then nothing until a
+//                                                    signal
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "core/JpegEncoder.h"
+#include "platform/wayland/ExtImageCopySource.h"
 #include "platform/wayland/WlrScreencopySource.h"
 
 namespace {
@@ -26,12 +31,23 @@ double Ms(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool ext = argc > 1 && std::string(argv[1]) == "--ext";
+    if (ext) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DISPLAY grab N | DISPLAY hold\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--ext] DISPLAY grab N | [--ext] DISPLAY hold\n", argv[0]);
         return 2;
     }
     try {
-        grablet::WlrScreencopySource source(argv[1]);
+        std::unique_ptr<grablet::ScreenSource> made;
+        if (ext) {
+            made = std::make_unique<grablet::ExtImageCopySource>(argv[1]);
+        } else {
+            made = std::make_unique<grablet::WlrScreencopySource>(argv[1]);
+        }
+        grablet::ScreenSource& source = *made;
         grablet::JpegEncoder encoder;
         (void)encoder.encode(source.grab());
         if (std::string(argv[2]) == "hold") {

@@ -1,13 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 #include "core/GrabletError.h"
 #include "core/ScreenReadError.h"
 #include "platform/wayland/SwaySession.h"
 #include "platform/wayland/WlrScreencopySource.h"
 #include "support/FrameToRgb.h"
+#include "support/TempDir.h"
 
 namespace grablet {
 namespace {
@@ -67,6 +76,37 @@ TEST(WlrScreencopySourceTest, MatchesGrimPixelForPixel) {
     EXPECT_EQ(Differences(copied, grim), 0u);
 }
 
+// A turned or mirrored output: the file is what the monitor shows (grim's picture), not the
+// panel's pixels. Text from the top left corner tells every turn and mirror apart.
+class WlrScreencopyTransformTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(WlrScreencopyTransformTest, SavesWhatTheTurnedOutputShows) {
+    SwaySession sway(640, 360);
+    sway.swaymsg({std::string("output HEADLESS-1 transform ") + GetParam()});
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "Grablet " + std::to_string(i) + " top left\r\n";
+    sway.terminal("text", "ff0000", "2080ff", text);
+    sway.waitForColour("HEADLESS-1", "ff0000", 0.5, 0.995);
+
+    WlrScreencopySource source(sway.display());
+    const RgbImage grim = sway.grim("HEADLESS-1");
+    const RgbImage copied = FrameToRgb(source.grab());
+    ASSERT_EQ(copied.width, grim.width);
+    ASSERT_EQ(copied.height, grim.height);
+    EXPECT_EQ(Differences(copied, grim), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, WlrScreencopyTransformTest,
+                         testing::Values("normal", "90", "180", "270", "flipped", "flipped-90",
+                                         "flipped-180", "flipped-270"),
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             std::string name = std::string("T") + row.param;
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
+
 TEST(WlrScreencopySourceTest, KeepsOneBufferUntilTheSizeChanges) {
     SwaySession sway(1280, 720);
     sway.terminal("red", "ff0000");
@@ -115,6 +155,72 @@ TEST(WlrScreencopySourceTest, CopiesOnlyTheOutputAtTheTopLeftCorner) {
     EXPECT_EQ(swapped.width, 800);
     EXPECT_EQ(swapped.height, 600);
     EXPECT_GT(test::ShareOf(swapped, "0000ff"), 0.99);
+}
+
+// libwayland's own request log (WAYLAND_DEBUG, read when a connection is made) on a file in
+// place of this process's standard error, for as long as it lives.
+class WaylandRequestLog {
+public:
+    WaylandRequestLog() : path_(dir_.str() + "/log") {
+        ::setenv("WAYLAND_DEBUG", "client", 1);
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~WaylandRequestLog() {
+        restore();
+        ::unsetenv("WAYLAND_DEBUG");
+    }
+    WaylandRequestLog(const WaylandRequestLog&) = delete;
+    WaylandRequestLog& operator=(const WaylandRequestLog&) = delete;
+
+    // Every line logged so far.
+    [[nodiscard]] std::string text() const {
+        std::fflush(stderr);
+        std::ifstream in(path_);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+private:
+    test::TempDir dir_;
+    std::string path_;
+    int saved_ = -1;
+};
+
+// The outputs are let go of on both sides: wl_output.release (version 3 and later), not only
+// the client's proxy destroyed, which leaves the compositor's object behind for as long as
+// the program runs. An output the compositor removes (unplugged: sway 1.8 and later) goes
+// the same way.
+TEST(WlrScreencopySourceTest, ReleasesItsOutputs) {
+    SwaySession sway(640, 480);
+    sway.swaymsg({"create_output"});
+    WaylandRequestLog log;
+    {
+        WlrScreencopySource source(sway.display());
+        ASSERT_EQ(source.grab().width, 640);
+        EXPECT_EQ(log.text().find(".release()"), std::string::npos);
+    }
+    const std::string text = log.text();
+    log.restore();
+    // Request lines: "[time]  -> wl_output@7.release()".
+    int released = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("-> wl_output") != std::string::npos &&
+            line.find(".release()") != std::string::npos) {
+            ++released;
+        }
+    }
+    EXPECT_EQ(released, 2) << text.substr(0, 4000);
 }
 
 TEST(WlrScreencopySourceTest, GivesUpOnASilentCompositorInBoundedTime) {
