@@ -18,6 +18,10 @@ const QString kResponse = QStringLiteral("Response");
 const QString kNameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 const char* const kResponseSlot = SLOT(onResponse(uint, QVariantMap, QDBusMessage));
 
+// The bus's own bound on each call runs on a coarse timer that may fire early: it is set
+// past the request's precise one, which is what ends a request the desktop never answers.
+constexpr std::chrono::milliseconds kCallMargin{1000};
+
 // Tokens of different requests of this process differ even when two connections share a
 // unique name's history; the random part keeps other programs from predicting the path.
 std::atomic<quint64> tokenCounter{0};
@@ -36,7 +40,7 @@ PortalRequest::PortalRequest(QDBusConnection bus, QObject* parent)
             sendClose();
             unsubscribe();
         }
-        finish(Outcome{Outcome::Kind::TimedOut, 0, {}, {}});
+        finish(Outcome{Outcome::Kind::TimedOut, 0, {}, {}, held_});
     });
 }
 
@@ -58,7 +62,13 @@ QString PortalRequest::ObjectPath(const QDBusConnection& bus, const QString& kin
     return DesktopPortal::Path() + u'/' + kind + u'/' + sender + u'/' + token;
 }
 
+int PortalRequest::callBound() const { return static_cast<int>((timeout_ + kCallMargin).count()); }
+
 void PortalRequest::setLateAnswer(LateAnswer late) { late_ = std::move(late); }
+
+void PortalRequest::setResponsePatience(std::chrono::milliseconds patience) {
+    patience_ = patience;
+}
 
 void PortalRequest::start(const QString& interface, const QString& method,
                           const QVariantList& arguments, QVariantMap options,
@@ -80,8 +90,8 @@ void PortalRequest::start(const QString& interface, const QString& method,
 }
 
 void PortalRequest::resolveOwner(bool started) {
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(DesktopPortal::OwnerQuery(), static_cast<int>(timeout_.count())), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(DesktopPortal::OwnerQuery(), callBound()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, started](QDBusPendingCallWatcher* answered) {
                 answered->deleteLater();
@@ -98,8 +108,7 @@ void PortalRequest::resolveOwner(bool started) {
                 }
                 // Not running yet: the bus may start it on demand.
                 auto* starting = new QDBusPendingCallWatcher(
-                    bus_.asyncCall(DesktopPortal::StartQuery(), static_cast<int>(timeout_.count())),
-                    this);
+                    bus_.asyncCall(DesktopPortal::StartQuery(), callBound()), this);
                 connect(starting, &QDBusPendingCallWatcher::finished, this,
                         [this](QDBusPendingCallWatcher* startedCall) {
                             startedCall->deleteLater();
@@ -132,8 +141,7 @@ void PortalRequest::call() {
     arguments.append(options_);
     message.setArguments(arguments);
     portalHolds_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(message, static_cast<int>(timeout_.count())), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, callBound()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* replied) {
                 replied->deleteLater();
@@ -148,6 +156,12 @@ void PortalRequest::call() {
                 if (!portalHolds_) return;
                 const QString handle = reply.value().path();
                 if (handle != path_) follow(handle);
+                held_ = true;
+                if (patience_ && state_ == State::Calling) {
+                    // The desktop answered: what remains is a person's to decide.
+                    timer_.stop();
+                    if (patience_->count() > 0) timer_.start(*patience_);
+                }
             });
 }
 
