@@ -54,7 +54,8 @@ inline constexpr char kSecondInstance[] =
         case AppIdRegistration::NotOffered:
             return {};
         case AppIdRegistration::NoDesktopFile:
-            return "the desktop does not know Grablet by name" + said + ": " + install;
+            // The portal's words ("App info not found for …") add nothing to these.
+            return "the desktop does not know Grablet by name: " + install;
         case AppIdRegistration::AlreadyNamed:
             return "the desktop took Grablet for a program without a name" + said + ": " + install;
         case AppIdRegistration::Refused:

@@ -55,6 +55,17 @@ for_window [class=".*"] floating enable
 bindsym Print exec {print_command}
 """
 
+# The program's desktop file as its package installs it: the portal names a program only
+# after an installed <app id>.desktop.
+DESKTOP_ENTRY = """\
+[Desktop Entry]
+Type=Application
+Name=Grablet
+Exec=%s
+Icon=grablet
+Categories=Utility;
+"""
+
 PORTAL_WLR_CONFIG = """\
 [screencast]
 chooser_type=none
@@ -86,6 +97,12 @@ BUS_CONFIG = """\
 
 
 # --- pictures -------------------------------------------------------------------------
+def write_file(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def read_ppm(data):
     """(width, height, rgb bytes) of a binary PPM."""
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
@@ -300,9 +317,7 @@ class SwaySession(Session):
         wait_for(lambda: self.has_owner(PORTAL), "the portal", timeout=20)
 
     def write(self, path, text):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
+        write_file(path, text)
 
     def start(self, name, argv, extra=None):
         env = dict(self.base)
@@ -695,6 +710,34 @@ def case_portal_held(program):
             s.portal.send_signal(signal.SIGCONT)
         files = wait_for(lambda: jpegs(), "the screenshot once the portal went on")
         s.check_jpeg(files[0], PRIMARY, RED)
+
+
+def case_portal_named(program):
+    """Installed with its desktop file, the program is known to the portal by name on its
+    connections: Qt's own failed registration is not printed, the portal route still gives
+    the file, and the portal keeps the screenshot permission under the program's id where it
+    keeps one."""
+    write_file(os.path.join(HOME, ".local", "share", "applications",
+                            "io.github.grablet.Grablet.desktop"), DESKTOP_ENTRY % program)
+    with SwaySession(program) as s:
+        s.armed(portal_route=True)
+        wait_for(lambda: PORTAL_ROUTE_LINE in s.stderr(), "the route line")
+        s.press_print()
+        try:
+            files = wait_for(lambda: jpegs(), "the screenshot")
+        except Failure:
+            print("windows: %r" % (s.views(),))
+            raise
+        s.check_jpeg(files[0], PRIMARY, RED)
+        check("Failed to register with host portal" not in s.stderr(),
+              "Qt's registration warning: " + s.stderr())
+        check("does not know Grablet by name" not in s.stderr(), "not named: " + s.stderr())
+        stored = s.tool("gdbus", "call", "--session", "--dest",
+                        "org.freedesktop.impl.portal.PermissionStore", "--object-path",
+                        "/org/freedesktop/impl/portal/PermissionStore", "--method",
+                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
+                        "screenshot", check_rc=False)
+        print("screenshot permissions: %s%s" % (stored.stdout.strip(), stored.stderr.strip()))
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -249,18 +249,16 @@ const std::string kInstall =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortalRegistrationTest,
-    testing::Values(
-        RegistrationCase{"Registered", "names", kAllowForGrablet},
-        // Named by our own earlier Register.
-        RegistrationCase{"AlreadyNamed", "named-already", kAllowForGrablet},
-        RegistrationCase{"NoRegistry", "none", kAllowForGrablet},
-        RegistrationCase{"NoDesktopFile", "no-desktop-file",
-                         "; the desktop does not know Grablet by name (Could not register app "
-                         "ID: App info not found for 'io.github.grablet.Grablet')" +
-                             kInstall},
-        RegistrationCase{
-            "Refused", "refuses",
-            "; the desktop refused Grablet's name (Could not register app ID: no)" + kInstall}),
+    testing::Values(RegistrationCase{"Registered", "names", kAllowForGrablet},
+                    // Named by our own earlier Register.
+                    RegistrationCase{"AlreadyNamed", "named-already", kAllowForGrablet},
+                    RegistrationCase{"NoRegistry", "none", kAllowForGrablet},
+                    RegistrationCase{"NoDesktopFile", "no-desktop-file",
+                                     "; the desktop does not know Grablet by name" + kInstall},
+                    RegistrationCase{
+                        "Refused", "refuses",
+                        "; the desktop refused Grablet's name (Could not register app ID: no)" +
+                            kInstall}),
     [](const testing::TestParamInfo<RegistrationCase>& row) {
         return std::string(row.param.name);
     });

@@ -417,10 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Could not register app ID: App info not found for "
                                   "'io.github.grablet.Grablet'"),
                    false, false,
-                   QStringLiteral("the desktop does not know Grablet by name (Could not "
-                                  "register app ID: App info not found for "
-                                  "'io.github.grablet.Grablet')") +
-                       kInstall},
+                   QStringLiteral("the desktop does not know Grablet by name") + kInstall},
         // Another call came first and left the connection without a name.
         NamingCase{"NamedBeforeUs",
                    QStringLiteral("Could not register app ID: Connection already associated "
