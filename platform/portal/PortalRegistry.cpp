@@ -56,8 +56,9 @@ QDBusMessage PortalRegistry::Call() { return Register(); }
 
 void PortalRegistry::SendFirst(const QDBusConnection& bus) {
     // The answer is left to whoever registers on the connection next: they hear whether
-    // the connection is named already.
-    QDBusConnection(bus).send(Register());
+    // the connection is named already. A call that wants no reply would be one the portal
+    // may take differently.
+    (void)QDBusConnection(bus).asyncCall(Register());
 }
 
 void PortalRegistry::RegisterAsync(const QDBusConnection& bus, QObject* context,

@@ -712,32 +712,57 @@ def case_portal_held(program):
         s.check_jpeg(files[0], PRIMARY, RED)
 
 
+def registered_first(monitor_log):
+    """From dbus-monitor's record of the calls to the portal and of every reply: the
+    connections whose first portal call was our Register, the portal taking it, and each
+    connection's first call with its answer."""
+    calls, replies, firsts = {}, {}, {}
+    current = None
+    for line in open(monitor_log, errors="replace"):
+        call = re.match(r"method call .* sender=(\S+) -> destination=%s serial=(\d+) .*"
+                        r"member=(\w+)" % re.escape(PORTAL), line)
+        reply = re.match(r"(method return|error) .* destination=(\S+) .*reply_serial=(\d+)",
+                         line)
+        if call:
+            sender, serial, member = call.groups()
+            current = (sender, serial)
+            calls[current] = [member]
+            firsts.setdefault(sender, current)
+        elif reply:
+            current = None
+            replies[(reply.group(2), reply.group(3))] = reply.group(1)
+        elif current and line.startswith("   string "):
+            calls[current].append(line.strip()[len("string "):].strip('"'))
+    named = sorted(sender for sender, first in firsts.items()
+                   if calls[first][:2] == ["Register", "io.github.grablet.Grablet"]
+                   and replies.get(first) == "method return")
+    seen = {sender: calls[first] + [replies.get(first)] for sender, first in firsts.items()}
+    return named, seen
+
+
 def case_portal_named(program):
     """Installed with its desktop file, the program is known to the portal by name on its
-    connections: Qt's own failed registration is not printed, the portal route still gives
-    the file, and the portal keeps the screenshot permission under the program's id where it
-    keeps one."""
+    connections: on the main one (whose Qt start-up reads the portal too) and the screenshot
+    helper's, Register with our id is the first portal call and the portal takes it; Qt's own
+    failed registration is not printed; the portal route gives the file."""
     write_file(os.path.join(HOME, ".local", "share", "applications",
                             "io.github.grablet.Grablet.desktop"), DESKTOP_ENTRY % program)
     with SwaySession(program) as s:
+        monitor = s.start("monitor", ["dbus-monitor", "--session",
+                                      "destination='%s'" % PORTAL, "type='method_return'",
+                                      "type='error'"])
+        wait_for(lambda: monitor.poll() is None and os.path.getsize(s.logs["monitor"]) > 0,
+                 "dbus-monitor")
         s.armed(portal_route=True)
         wait_for(lambda: PORTAL_ROUTE_LINE in s.stderr(), "the route line")
         s.press_print()
-        try:
-            files = wait_for(lambda: jpegs(), "the screenshot")
-        except Failure:
-            print("windows: %r" % (s.views(),))
-            raise
+        files = wait_for(lambda: jpegs(), "the screenshot")
         s.check_jpeg(files[0], PRIMARY, RED)
+        named, seen = registered_first(s.logs["monitor"])
+        check(len(named) >= 2, "connections named first: %r of %r" % (named, seen))
         check("Failed to register with host portal" not in s.stderr(),
               "Qt's registration warning: " + s.stderr())
         check("does not know Grablet by name" not in s.stderr(), "not named: " + s.stderr())
-        stored = s.tool("gdbus", "call", "--session", "--dest",
-                        "org.freedesktop.impl.portal.PermissionStore", "--object-path",
-                        "/org/freedesktop/impl/portal/PermissionStore", "--method",
-                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
-                        "screenshot", check_rc=False)
-        print("screenshot permissions: %s%s" % (stored.stdout.strip(), stored.stderr.strip()))
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
