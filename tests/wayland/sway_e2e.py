@@ -712,10 +712,10 @@ def case_portal_held(program):
         s.check_jpeg(files[0], PRIMARY, RED)
 
 
-def registered_first(monitor_log):
+def registered_first(monitor_log, taken):
     """From dbus-monitor's record of the calls to the portal and of every reply: the
-    connections whose first portal call was our Register, the portal taking it, and each
-    connection's first call with its answer."""
+    connections whose first portal call was our Register (the portal taking it, where
+    `taken`), and each connection's first call with its answer."""
     calls, replies, firsts = {}, {}, {}
     current = None
     for line in open(monitor_log, errors="replace"):
@@ -735,7 +735,7 @@ def registered_first(monitor_log):
             calls[current].append(line.strip()[len("string "):].strip('"'))
     named = sorted(sender for sender, first in firsts.items()
                    if calls[first][:2] == ["Register", "io.github.grablet.Grablet"]
-                   and replies.get(first) == "method return")
+                   and (replies.get(first) == "method return" or not taken))
     seen = {sender: calls[first] + [replies.get(first)] for sender, first in firsts.items()}
     return named, seen
 
@@ -743,8 +743,8 @@ def registered_first(monitor_log):
 def case_portal_named(program):
     """Installed with its desktop file, the program is known to the portal by name on its
     connections: on the main one (whose Qt start-up reads the portal too) and the screenshot
-    helper's, Register with our id is the first portal call and the portal takes it; Qt's own
-    failed registration is not printed; the portal route gives the file."""
+    helper's, Register with our id is the first portal call and a portal with the registry
+    takes it; Qt's own failed registration is not printed; the portal route gives the file."""
     write_file(os.path.join(HOME, ".local", "share", "applications",
                             "io.github.grablet.Grablet.desktop"), DESKTOP_ENTRY % program)
     with SwaySession(program) as s:
@@ -758,7 +758,11 @@ def case_portal_named(program):
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
         s.check_jpeg(files[0], PRIMARY, RED)
-        named, seen = registered_first(s.logs["monitor"])
+        # Debian 12's portal (1.16) predates the registry: there, Register only comes first.
+        offered = "org.freedesktop.host.portal.Registry" in s.tool(
+            "gdbus", "introspect", "--session", "--dest", PORTAL, "--object-path",
+            "/org/freedesktop/portal/desktop").stdout
+        named, seen = registered_first(s.logs["monitor"], offered)
         check(len(named) >= 2, "connections named first: %r of %r" % (named, seen))
         check("Failed to register with host portal" not in s.stderr(),
               "Qt's registration warning: " + s.stderr())
