@@ -3,6 +3,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QRandomGenerator>
 #include <atomic>
 #include <utility>
@@ -161,7 +162,27 @@ void PortalRequest::call() {
                     // The desktop answered: what remains is a person's to decide.
                     timer_.stop();
                     if (patience_->count() > 0) timer_.start(*patience_);
+                    watchOwner();
                 }
+            });
+}
+
+void PortalRequest::watchOwner() {
+    // A portal that ends while it holds the request will never answer it: without this,
+    // a request with a long patience would wait for a Response that cannot come.
+    auto* watcher = new QDBusServiceWatcher(DesktopPortal::Service(), bus_,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString& /*service*/, const QString& oldOwner, const QString&) {
+                if (oldOwner != owner_ || state_ != State::Calling) return;
+                portalHolds_ = false;
+                unsubscribe();
+                finish(Outcome{Outcome::Kind::CallFailed,
+                               0,
+                               {},
+                               QDBusError(QDBusError::Disconnected,
+                                          QStringLiteral("the portal ended before it answered")),
+                               true});
             });
 }
 

@@ -74,7 +74,8 @@ public:
     void setLateAnswer(LateAnswer late);
     // From the call's reply on (the desktop holds the request: it may be asking the user),
     // the Response is waited for `patience` instead of what is left of the timeout; zero
-    // waits as long as the desktop holds the request. Set before start().
+    // waits as long as the desktop holds the request. A portal that ends meanwhile ends the
+    // request (CallFailed). Set before start().
     void setResponsePatience(std::chrono::milliseconds patience);
     // Ends the request now: Request.Close to the portal if it holds it, Closed to
     // `finished` if not finished yet; stops listening for a late answer.
@@ -102,6 +103,7 @@ private:
     void resolveOwner(bool started);
     void call();
     void follow(const QString& path);
+    void watchOwner();
     void unsubscribe();
     void sendClose();
     void finish(const Outcome& outcome);

@@ -34,6 +34,8 @@ std::string CallFailure(const QDBusError& error, std::chrono::milliseconds timeo
         case QDBusError::UnknownMethod:
             return "the desktop portal offers no screenshots (install the desktop's portal "
                    "backend, such as xdg-desktop-portal-gnome, -kde or -wlr)";
+        case QDBusError::Disconnected:
+            return "the screenshot portal ended before it answered; press Print again";
         case QDBusError::NoReply:
         case QDBusError::Timeout:
         case QDBusError::TimedOut:

@@ -85,6 +85,8 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
             respond(path, 2, {});
             break;
         case Answer::Never:
+            paint();
+            break;
         case Answer::Silent:
             break;
         case Answer::Existing:

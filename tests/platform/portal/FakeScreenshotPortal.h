@@ -19,7 +19,7 @@ public:
         Picture,      // paints PortalPattern into `file` and names it
         Cancel,       // response 1
         Fail,         // response 2
-        Never,        // no response at all
+        Never,        // paints `file` at once, but sends no response at all
         Existing,     // names `file` as it is (old or missing)
         NotAPicture,  // writes text into `file` and names it
         Slow,         // paints `file` at once, names it kSlowAnswer later

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMetaObject>
 #include <QObject>
@@ -59,6 +60,8 @@ public:
     }
 
     [[nodiscard]] const std::string& address() const { return bus_.address(); }
+    // The portal process ends.
+    void stopPortal() { portal_.reset(); }
     [[nodiscard]] std::string picture() const { return (dir_.path() / "shot.png").string(); }
     [[nodiscard]] const test::TempDir& dir() const { return dir_; }
     // The portal's calls in the order they came: "Register <app id> <sender>",
@@ -199,6 +202,28 @@ TEST(PortalScreenSourceTest, RemovesTheFileOfAnAnswerNobodyWaitsFor) {
 
     EXPECT_TRUE(test::WaitUntil([&session] { return session.dir().entries().empty(); }));
     EXPECT_FALSE(source.ready());
+}
+
+// The desktop took the call, then its portal ended before answering: the read ends with
+// that, instead of waiting for an answer that cannot come.
+TEST(PortalScreenSourceTest, APortalThatEndsWhileAskingEndsTheRead) {
+    PortalSession session("never");
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, milliseconds(300), session.address());
+
+    source.request();
+    // The fake paints its file when the call reaches it, and never answers. Past twice the
+    // bound the desktop has taken the call, and the read still waits for its answer.
+    ASSERT_TRUE(test::WaitUntil([&session] { return session.dir().entries().count("shot.png"); }));
+    const QDeadlineTimer pastTheBound(600);
+    EXPECT_FALSE(test::WaitUntil([&] { return source.ready() || pastTheBound.hasExpired(); }) &&
+                 source.ready());
+    session.stopPortal();
+
+    ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
+    EXPECT_EQ(GrabError(source),
+              "Unable to read the screen: the screenshot portal ended before it answered; press "
+              "Print again");
 }
 
 // The screenshot helper's own connection gives the portal our name before its first call,
