@@ -644,10 +644,13 @@ def case_capture_off(program):
 
 def case_xwayland_display_only(program):
     """Started with only XWayland's DISPLAY: the screen comes through the portal (the
-    program says so), the file is the red window, and the portal's picture is gone."""
+    program says so), the file is the red window, and the portal's picture is gone. Without
+    the desktop file installed, Qt's own failed registration is not printed either."""
     with SwaySession(program) as s:
         s.armed(portal_route=True)
         wait_for(lambda: PORTAL_ROUTE_LINE in s.stderr(), "the route line")
+        check("Failed to register with host portal" not in s.stderr(),
+              "Qt's registration warning: " + s.stderr())
         before = listing()
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
