@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/AppId.h"
+#include "core/AppIdRegistration.h"
+
 namespace grablet::texts {
 
 // The program's own captions, UTF-8, shared by every shell. The English ones are those the
@@ -33,6 +36,32 @@ inline constexpr char kSecondInstance[] =
 [[nodiscard]] inline std::string PrintNotBound(std::string_view reason) {
     return "Print Screen could not be bound on this desktop (" + std::string(reason) +
            "). Bind a key to: grablet --capture";
+}
+
+// Why the desktop portal does not know this program by its name, and the one step that
+// fixes it; empty where nothing is wrong (a portal that predates names included). The
+// permission and shortcut dialogs of GNOME 48+ and Plasma 6 store the user's answer under
+// that name, and portals from 1.21 on bind no shortcut without one. `detail`: the portal's
+// own words, where there are any.
+[[nodiscard]] inline std::string AppIdUnknown(AppIdRegistration outcome, std::string_view detail) {
+    const std::string install = std::string("install the desktop file ") + appid::kAppId +
+                                ".desktop (the package puts it in /usr/share/applications; "
+                                "a copy in ~/.local/share/applications serves too), then "
+                                "start Grablet again";
+    const std::string said = detail.empty() ? std::string() : " (" + std::string(detail) + ")";
+    switch (outcome) {
+        case AppIdRegistration::Registered:
+        case AppIdRegistration::NotOffered:
+            return {};
+        case AppIdRegistration::NoDesktopFile:
+            // The portal's words ("App info not found for …") add nothing to these.
+            return "the desktop does not know Grablet by name: " + install;
+        case AppIdRegistration::AlreadyNamed:
+            return "the desktop took Grablet for a program without a name" + said + ": " + install;
+        case AppIdRegistration::Refused:
+            return "the desktop refused Grablet's name" + said + ": " + install;
+    }
+    return {};
 }
 
 // The capture switch's caption: the action its next use performs.

@@ -3,6 +3,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QRandomGenerator>
 #include <atomic>
 #include <utility>
@@ -17,6 +18,10 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 const QString kResponse = QStringLiteral("Response");
 const QString kNameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 const char* const kResponseSlot = SLOT(onResponse(uint, QVariantMap, QDBusMessage));
+
+// The bus's own bound on each call runs on a coarse timer that may fire early: it is set
+// past the request's precise one, which is what ends a request the desktop never answers.
+constexpr std::chrono::milliseconds kCallMargin{1000};
 
 // Tokens of different requests of this process differ even when two connections share a
 // unique name's history; the random part keeps other programs from predicting the path.
@@ -36,7 +41,7 @@ PortalRequest::PortalRequest(QDBusConnection bus, QObject* parent)
             sendClose();
             unsubscribe();
         }
-        finish(Outcome{Outcome::Kind::TimedOut, 0, {}, {}});
+        finish(Outcome{Outcome::Kind::TimedOut, 0, {}, {}, held_});
     });
 }
 
@@ -58,7 +63,13 @@ QString PortalRequest::ObjectPath(const QDBusConnection& bus, const QString& kin
     return DesktopPortal::Path() + u'/' + kind + u'/' + sender + u'/' + token;
 }
 
+int PortalRequest::callBound() const { return static_cast<int>((timeout_ + kCallMargin).count()); }
+
 void PortalRequest::setLateAnswer(LateAnswer late) { late_ = std::move(late); }
+
+void PortalRequest::setResponsePatience(std::chrono::milliseconds patience) {
+    patience_ = patience;
+}
 
 void PortalRequest::start(const QString& interface, const QString& method,
                           const QVariantList& arguments, QVariantMap options,
@@ -80,8 +91,8 @@ void PortalRequest::start(const QString& interface, const QString& method,
 }
 
 void PortalRequest::resolveOwner(bool started) {
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(DesktopPortal::OwnerQuery(), static_cast<int>(timeout_.count())), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(DesktopPortal::OwnerQuery(), callBound()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, started](QDBusPendingCallWatcher* answered) {
                 answered->deleteLater();
@@ -98,8 +109,7 @@ void PortalRequest::resolveOwner(bool started) {
                 }
                 // Not running yet: the bus may start it on demand.
                 auto* starting = new QDBusPendingCallWatcher(
-                    bus_.asyncCall(DesktopPortal::StartQuery(), static_cast<int>(timeout_.count())),
-                    this);
+                    bus_.asyncCall(DesktopPortal::StartQuery(), callBound()), this);
                 connect(starting, &QDBusPendingCallWatcher::finished, this,
                         [this](QDBusPendingCallWatcher* startedCall) {
                             startedCall->deleteLater();
@@ -132,8 +142,7 @@ void PortalRequest::call() {
     arguments.append(options_);
     message.setArguments(arguments);
     portalHolds_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(message, static_cast<int>(timeout_.count())), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, callBound()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* replied) {
                 replied->deleteLater();
@@ -148,6 +157,32 @@ void PortalRequest::call() {
                 if (!portalHolds_) return;
                 const QString handle = reply.value().path();
                 if (handle != path_) follow(handle);
+                held_ = true;
+                if (patience_ && state_ == State::Calling) {
+                    // The desktop answered: what remains is a person's to decide.
+                    timer_.stop();
+                    if (patience_->count() > 0) timer_.start(*patience_);
+                    watchOwner();
+                }
+            });
+}
+
+void PortalRequest::watchOwner() {
+    // A portal that ends while it holds the request will never answer it: without this,
+    // a request with a long patience would wait for a Response that cannot come.
+    auto* watcher = new QDBusServiceWatcher(DesktopPortal::Service(), bus_,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString& /*service*/, const QString& oldOwner, const QString&) {
+                if (oldOwner != owner_ || state_ != State::Calling) return;
+                portalHolds_ = false;
+                unsubscribe();
+                finish(Outcome{Outcome::Kind::CallFailed,
+                               0,
+                               {},
+                               QDBusError(QDBusError::Disconnected,
+                                          QStringLiteral("the portal ended before it answered")),
+                               true});
             });
 }
 

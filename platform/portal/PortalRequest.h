@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace grablet {
 
@@ -34,7 +35,8 @@ namespace grablet {
 //   is followed too, with the same sender check.
 // - `finished` is called exactly once: Answered (the Response: code 0 success, 1 cancelled
 //   by the user, 2 other), NoPortal (nobody owns or can start the portal's name), CallFailed
-//   (the method call itself failed: `error`), TimedOut (no Response within `timeout`) or
+//   (the method call itself failed: `error`), TimedOut (no Response within `timeout`, or
+//   within the patience set for it once the call was answered: `held` then) or
 //   Closed (close() or destruction before the end). It is the last thing the object does in
 //   that turn, so the callback may call deleteLater() on it (not delete).
 // - Subscriptions end when it finishes, except after a timeout while a late-answer handler
@@ -53,6 +55,7 @@ public:
         uint code = 0;        // Answered: the portal's response code
         QVariantMap results;  // Answered: the portal's results
         QDBusError error;     // NoPortal, CallFailed: what the bus said
+        bool held = false;    // TimedOut: the desktop had answered the call itself
     };
     using Finished = std::function<void(const Outcome&)>;
     using LateAnswer = std::function<void(uint code, const QVariantMap& results)>;
@@ -69,6 +72,11 @@ public:
                QVariantMap options, std::chrono::milliseconds timeout, Finished finished);
     // Called with a Response that comes after the timeout (set before start()).
     void setLateAnswer(LateAnswer late);
+    // From the call's reply on (the desktop holds the request: it may be asking the user),
+    // the Response is waited for `patience` instead of what is left of the timeout; zero
+    // waits as long as the desktop holds the request. A portal that ends meanwhile ends the
+    // request (CallFailed). Set before start().
+    void setResponsePatience(std::chrono::milliseconds patience);
     // Ends the request now: Request.Close to the portal if it holds it, Closed to
     // `finished` if not finished yet; stops listening for a late answer.
     void close();
@@ -91,9 +99,11 @@ private slots:
 private:
     enum class State { New, Resolving, Calling, Finished };
 
+    [[nodiscard]] int callBound() const;
     void resolveOwner(bool started);
     void call();
     void follow(const QString& path);
+    void watchOwner();
     void unsubscribe();
     void sendClose();
     void finish(const Outcome& outcome);
@@ -105,6 +115,7 @@ private:
     QVariantList arguments_;
     QVariantMap options_;
     std::chrono::milliseconds timeout_{0};
+    std::optional<std::chrono::milliseconds> patience_;
     Finished finished_;
     LateAnswer late_;
     QString owner_;
@@ -112,6 +123,7 @@ private:
     QString followed_;  // the reply's, when it differs
     bool subscribed_ = false;
     bool portalHolds_ = false;  // the call went out and no Response has come yet
+    bool held_ = false;         // the call was answered with the request object
     QTimer timer_;
 };
 

@@ -16,8 +16,10 @@ public:
     // Needs the QGuiApplication.
     static ScreenOffer Offer(const SessionFacts& facts);
 
-    // The desktop's screenshot answers in well under a second; the first one on GNOME
-    // waits for the user to allow screenshots in a dialog of the desktop's own.
+    // How long the desktop may take to take the call (its answer to the call itself comes
+    // in well under a second). Not the picture's bound: the first one on GNOME 48+ and
+    // Plasma 6 waits for the user to allow screenshots in a dialog of the desktop's own,
+    // which takes a person as long as it takes.
     static constexpr std::chrono::seconds kTimeout{10};
 };
 

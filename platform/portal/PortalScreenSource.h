@@ -21,9 +21,10 @@ namespace grablet {
 //
 // The read runs on a helper thread (HelperScreenSource: PortalWorker), so the calling thread
 // never waits for the desktop (which may be showing a permission dialog). readyFd() becomes
-// readable when the answer, a failure or `timeout` (run on the helper thread, so a silent
-// portal still ends the read) is in. grab() without an open read requests one and blocks
-// until it ends.
+// readable when the answer or a failure is in; `timeout` (run on the helper thread, so a
+// silent portal still ends the read) bounds only the desktop taking the call, not the
+// person answering its dialog, so that a late Allow still gives the picture. grab() without
+// an open read requests one and blocks until it ends or `timeout` has passed.
 // Each failure throws ScreenReadError (what happened; what to do). Answers are taken only from the
 // portal (PortalRequest); the portal's picture file is read and removed (TakePictureFile), also
 // when it comes late; no other file is touched.

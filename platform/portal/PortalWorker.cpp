@@ -2,6 +2,7 @@
 
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
@@ -9,6 +10,9 @@
 #include <utility>
 
 #include "core/DescribeSeconds.h"
+#include "core/Texts.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/PortalRegistry.h"
 #include "platform/portal/TakePictureFile.h"
 
 namespace grablet {
@@ -30,6 +34,8 @@ std::string CallFailure(const QDBusError& error, std::chrono::milliseconds timeo
         case QDBusError::UnknownMethod:
             return "the desktop portal offers no screenshots (install the desktop's portal "
                    "backend, such as xdg-desktop-portal-gnome, -kde or -wlr)";
+        case QDBusError::Disconnected:
+            return "the screenshot portal ended before it answered; press Print again";
         case QDBusError::NoReply:
         case QDBusError::Timeout:
         case QDBusError::TimedOut:
@@ -40,17 +46,35 @@ std::string CallFailure(const QDBusError& error, std::chrono::milliseconds timeo
     }
 }
 
-std::string RefusedBy(uint code) {
+std::string RefusedBy(uint code, const std::string& unnamed) {
     switch (code) {
         case 1:
             return "the screenshot was cancelled on the desktop; press Print again";
         case 2:
+            // Without our name the desktop asks for "an app" and keeps the answer under the
+            // name every nameless program shares: allowing "Grablet" is not possible there.
+            if (!unnamed.empty()) return "the desktop refused the screenshot; " + unnamed;
             return "the desktop refused the screenshot (if it asked whether to allow "
                    "screenshots, allow them for Grablet and press Print again)";
         default:
             return "the screenshot portal failed (response " + std::to_string(code) +
                    "); press Print again";
     }
+}
+
+bool Silent(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage) return false;
+    const QDBusError::ErrorType type = QDBusError(reply).type();
+    return type == QDBusError::NoReply || type == QDBusError::Timeout ||
+           type == QDBusError::TimedOut;
+}
+
+// The unique name in the bus's answer to GetNameOwner; empty for anything else.
+QString OwnerIn(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("s")) {
+        return {};
+    }
+    return reply.arguments().constFirst().toString();
 }
 
 std::optional<std::string> PictureFile(const QVariantMap& results) {
@@ -68,6 +92,7 @@ PortalWorker::PortalWorker(HandOver<PortalResult>& result, QString busAddress,
 PortalWorker::~PortalWorker() { close(); }
 
 void PortalWorker::close() {
+    namedAt_.clear();
     const QList<PortalRequest*> requests = findChildren<PortalRequest*>();
     // Each one still held by the portal sends Request.Close as it goes.
     qDeleteAll(requests);
@@ -94,7 +119,77 @@ void PortalWorker::request(std::uint64_t id, std::chrono::milliseconds timeout) 
         fail(id, "no session bus (start Grablet from within the desktop session)");
         return;
     }
+    // Our name goes first to each portal process this connection speaks to: the first on
+    // this connection, and one started anew since (it knows nothing of us).
+    auto* owner = new QDBusPendingCallWatcher(
+        bus->asyncCall(DesktopPortal::OwnerQuery(), static_cast<int>(timeout.count())), this);
+    connect(owner, &QDBusPendingCallWatcher::finished, this,
+            [this, id, timeout](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                const QString current = OwnerIn(answered->reply());
+                if (!current.isEmpty() && current == namedAt_) {
+                    ask(id, timeout);
+                } else {
+                    registerThenAsk(id, timeout);
+                }
+            });
+}
+
+void PortalWorker::registerThenAsk(std::uint64_t id, std::chrono::milliseconds timeout) {
+    QDBusConnection* bus = connection();
+    if (bus == nullptr) {
+        fail(id, "no session bus (start Grablet from within the desktop session)");
+        return;
+    }
+    auto* named = new QDBusPendingCallWatcher(
+        bus->asyncCall(PortalRegistry::Call(), static_cast<int>(timeout.count())), this);
+    connect(named, &QDBusPendingCallWatcher::finished, this,
+            [this, id, timeout](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                const QDBusMessage reply = answered->reply();
+                if (Silent(reply)) {
+                    fail(id, NoAnswer(timeout));
+                    return;
+                }
+                const AppIdRegistration outcome = PortalRegistry::OutcomeOf(reply);
+                // Only we speak on this connection, and we name it before anything else:
+                // named already, it is by our own earlier Register.
+                if (outcome != AppIdRegistration::AlreadyNamed) {
+                    registration_ = outcome;
+                    registrationError_ = reply.errorMessage().toStdString();
+                }
+                QDBusConnection* now = connection();
+                if (now == nullptr) {
+                    ask(id, timeout);
+                    return;
+                }
+                // Which portal took it, asked afterwards: the call may have started it.
+                auto* owner = new QDBusPendingCallWatcher(
+                    now->asyncCall(DesktopPortal::OwnerQuery(), static_cast<int>(timeout.count())),
+                    this);
+                connect(owner, &QDBusPendingCallWatcher::finished, this,
+                        [this, id, timeout](QDBusPendingCallWatcher* found) {
+                            found->deleteLater();
+                            namedAt_ = OwnerIn(found->reply());
+                            ask(id, timeout);
+                        });
+            });
+}
+
+void PortalWorker::ask(std::uint64_t id, std::chrono::milliseconds timeout) {
+    QDBusConnection* bus = connection();
+    if (bus == nullptr) {
+        fail(id, "no session bus (start Grablet from within the desktop session)");
+        return;
+    }
+    // Nobody pressed for a read dropped meanwhile: the desktop is not asked.
+    if (!result_.isOpen(id)) return;
     auto* request = new PortalRequest(*bus, this);
+    // The timeout is for the desktop to take the call; then it may be asking the user
+    // whether to allow screenshots, which takes a person as long as it takes. The read
+    // stays open (the switch busy, nothing else waiting) until the answer, and the picture
+    // of a late Allow is the one saved.
+    request->setResponsePatience(std::chrono::milliseconds(0));
     request->setLateAnswer([request](uint code, const QVariantMap& results) {
         // Nobody wants this picture any more, but nobody else would remove it.
         if (code == 0) {
@@ -125,7 +220,8 @@ void PortalWorker::answered(std::uint64_t id, std::chrono::milliseconds timeout,
             if (outcome.code == 0) {
                 takePicture(id, outcome.results);
             } else {
-                fail(id, RefusedBy(outcome.code));
+                fail(id, RefusedBy(outcome.code,
+                                   texts::AppIdUnknown(registration_, registrationError_)));
             }
             return;
         case Kind::NoPortal:

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/AppIdRegistration.h"
 #include "platform/portal/PortalRequest.h"
 #include "platform/portal/PortalResult.h"
 #include "platform/posix/HandOver.h"
@@ -17,8 +18,12 @@
 namespace grablet {
 
 // Asks org.freedesktop.portal.Screenshot for pictures over a D-Bus connection of its own,
-// one PortalRequest per read. Lives in a helper thread whose event loop receives the
-// answers and runs the timeouts, so that the thread that asked never waits. Every verified
+// one PortalRequest per read, after giving each portal process the program's app id on that
+// connection (PortalRegistry), so that the desktop's permission dialog names Grablet and
+// keeps the user's answer under its name. Lives in a helper thread whose event loop
+// receives the answers and runs the timeouts, so that the thread that asked never waits.
+// The timeout bounds the desktop taking the call; the answer after that (a person at a
+// permission dialog) is waited for as long as the desktop holds the request. Every verified
 // answer has its picture file taken and removed (TakePictureFile), even one that comes
 // after the timeout or after the read was dropped: a request that timed out keeps
 // listening for kLinger.
@@ -39,11 +44,18 @@ public:
     static constexpr std::chrono::seconds kLinger{60};
 
 private:
+    void registerThenAsk(std::uint64_t id, std::chrono::milliseconds timeout);
+    void ask(std::uint64_t id, std::chrono::milliseconds timeout);
     void answered(std::uint64_t id, std::chrono::milliseconds timeout,
                   const PortalRequest::Outcome& outcome);
     void takePicture(std::uint64_t id, const QVariantMap& results);
 
     void fail(std::uint64_t id, std::string reason);
+
+    // The portal process (its unique name) our app id went to on this connection.
+    QString namedAt_;
+    AppIdRegistration registration_ = AppIdRegistration::NotOffered;
+    std::string registrationError_;
 };
 
 }  // namespace grablet

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <string>
 #include <utility>
 
+#include "core/Texts.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/portal/PortalRegistry.h"
 #include "platform/portal/PortalRequest.h"
@@ -23,6 +25,7 @@ namespace {
 
 const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kNotAllowed = QStringLiteral("org.freedesktop.portal.Error.NotAllowed");
 // Plasma 6 and GNOME 48 answer BindShortcuts only when the user closes their dialog, which
 // may be never: a day stands for that (the request's timer takes int milliseconds).
 constexpr std::chrono::milliseconds kDialogPatience = std::chrono::hours(24);
@@ -139,7 +142,8 @@ void ShortcutSession::bind() {
             if (epoch != epoch_) return;
             // Once per portal: a refusal is not asked again.
             registered_ = true;
-            registryRefusal_ = outcome == PortalRegistry::Outcome::Refused ? error : QString();
+            registration_ = outcome;
+            registryError_ = error;
             createSession();
         });
 }
@@ -160,12 +164,13 @@ void ShortcutSession::createSession() {
          {QStringLiteral("shortcuts"), QVariant::fromValue(WantedShortcuts())}},
         [this](uint code, const QVariantMap& results) {
             if (code != 0) {
+                const std::string unnamed =
+                    texts::AppIdUnknown(registration_, registryError_.toStdString());
                 finish(false, QStringLiteral("the shortcut session was refused (%1)%2")
                                   .arg(code)
-                                  .arg(registryRefusal_.isEmpty()
-                                           ? QString()
-                                           : QStringLiteral("; the app id was refused: ") +
-                                                 registryRefusal_));
+                                  .arg(unnamed.empty() ? QString()
+                                                       : QStringLiteral("; ") +
+                                                             QString::fromStdString(unnamed)));
                 return;
             }
             sessionHandle_ = PathText(results.value(QStringLiteral("session_handle")));
@@ -174,7 +179,19 @@ void ShortcutSession::createSession() {
             listShortcuts();
         },
         [this](const QString& error) {
-            finish(false, QStringLiteral("no global shortcuts portal (%1)").arg(error));
+            if (error != kNotAllowed) {
+                finish(false, QStringLiteral("no global shortcuts portal (%1)").arg(error));
+                return;
+            }
+            // Portals from 1.21 on bind nothing for a program they know by no name: this is
+            // the check of a registration that found the connection named already.
+            const AppIdRegistration named = registration_ == AppIdRegistration::NoDesktopFile ||
+                                                    registration_ == AppIdRegistration::Refused
+                                                ? registration_
+                                                : AppIdRegistration::AlreadyNamed;
+            finish(false,
+                   QString::fromStdString(texts::AppIdUnknown(
+                       named, (registryError_.isEmpty() ? error : registryError_).toStdString())));
         });
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/AppIdRegistration.h"
 #include "core/RebindBackOff.h"
 
 class QDBusObjectPath;
@@ -92,8 +93,9 @@ private:
     QString sessionHandle_;
     bool binding_ = false;
     bool registered_ = false;
-    // Why the portal refused our app id, for the user when it then refuses the session.
-    QString registryRefusal_;
+    // What the portal said to our app id, for the user when it then refuses the session.
+    AppIdRegistration registration_ = AppIdRegistration::NotOffered;
+    QString registryError_;
     // The portal appeared while a binding was on its way to failing for want of one.
     bool portalAppeared_ = false;
     bool down_ = false;

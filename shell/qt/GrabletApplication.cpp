@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -77,6 +78,13 @@ void GrabletApplication::showErrorDialog(const std::string& message) {
         cancelButton->setText(QString::fromUtf8(texts::kCancel));
         box.setDefaultButton(okButton);
         box.setEscapeButton(cancelButton);
+        // The failure may follow a desktop dialog (a permission asked for a capture) that
+        // had the focus: once shown, the dialog asks to come to the front and be answered.
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+            QApplication::alert(&box);
+        });
         box.exec();
         ok = box.clickedButton() == okButton;
     }

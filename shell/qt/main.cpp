@@ -1,5 +1,7 @@
 // Start-up and shutdown of the desktop program, loaded by the `grablet` launcher.
+#include <QDBusConnection>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QString>
 #include <clocale>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include "core/ScreenshotSaver.h"
 #include "core/SessionChoice.h"
 #include "core/WorkerPool.h"
+#include "platform/portal/PortalRegistry.h"
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/posix/GlibcLocaleSource.h"
 #include "platform/posix/PosixClock.h"
@@ -65,11 +68,22 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
     // answered (Qt aborts the process where none does).
     qputenv("QT_QPA_PLATFORM", displays.xDisplay ? "xcb" : "wayland");
 
-    GrabletApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("grablet"));
     // The Wayland app id and the desktop file's name: the desktop matches our windows to the
     // menu entry by it.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(appid::kAppId));
+    // Qt's platform code speaks to the desktop portal on the session bus while the
+    // application is made (the portal's settings; from Qt 6.10 a property of the screenshot
+    // portal, before its own Register), and the portal then ties that connection to no name
+    // for good. Sent before, our Register is the one the portal takes for the connection the
+    // shortcut session uses too. Qt's own attempt, which can never come first, then only
+    // fails ("Failed to register with host portal"): its warning is silenced as noise; the
+    // shortcut session and the screenshot helper say in their own words what a missing
+    // name costs.
+    PortalRegistry::SendFirst(QDBusConnection::sessionBus());
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.services.warning=false"));
+
+    GrabletApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("grablet"));
     // No display name: Qt would append it to every window caption (the folder chooser's
     // included); the windows carry the title "Grablet 1.0" themselves.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

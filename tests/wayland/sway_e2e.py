@@ -56,6 +56,17 @@ for_window [class=".*"] floating enable
 bindsym Print exec {print_command}
 """
 
+# The program's desktop file as its package installs it: the portal names a program only
+# after an installed <app id>.desktop.
+DESKTOP_ENTRY = """\
+[Desktop Entry]
+Type=Application
+Name=Grablet
+Exec=%s
+Icon=grablet
+Categories=Utility;
+"""
+
 PORTAL_WLR_CONFIG = """\
 [screencast]
 chooser_type=none
@@ -87,6 +98,12 @@ BUS_CONFIG = """\
 
 
 # --- pictures -------------------------------------------------------------------------
+def write_file(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def read_ppm(data):
     """(width, height, rgb bytes) of a binary PPM."""
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
@@ -339,9 +356,7 @@ class SwaySession(Session):
         wait_for(lambda: self.has_owner(PORTAL), "the portal", timeout=20)
 
     def write(self, path, text):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
+        write_file(path, text)
 
     def start(self, name, argv, extra=None):
         env = dict(self.base)
@@ -768,10 +783,13 @@ def case_capture_off(program):
 
 def case_xwayland_display_only(program):
     """Started with only XWayland's DISPLAY: the screen comes through the portal (the
-    program says so), the file is the red window, and the portal's picture is gone."""
+    program says so), the file is the red window, and the portal's picture is gone. Without
+    the desktop file installed, Qt's own failed registration is not printed either."""
     with SwaySession(program) as s:
         s.armed(portal_route=True)
         wait_for(lambda: PORTAL_ROUTE_LINE in s.stderr(), "the route line")
+        check("Failed to register with host portal" not in s.stderr(),
+              "Qt's registration warning: " + s.stderr())
         before = listing()
         s.press_print()
         files = wait_for(lambda: jpegs(), "the screenshot")
@@ -834,6 +852,63 @@ def case_portal_held(program):
             s.portal.send_signal(signal.SIGCONT)
         files = wait_for(lambda: jpegs(), "the screenshot once the portal went on")
         s.check_jpeg(files[0], PRIMARY, RED)
+
+
+def registered_first(monitor_log, taken):
+    """From dbus-monitor's record of the calls to the portal and of every reply: the
+    connections whose first portal call was our Register (the portal taking it, where
+    `taken`), and each connection's first call with its answer."""
+    calls, replies, firsts = {}, {}, {}
+    current = None
+    for line in open(monitor_log, errors="replace"):
+        call = re.match(r"method call .* sender=(\S+) -> destination=%s serial=(\d+) .*"
+                        r"member=(\w+)" % re.escape(PORTAL), line)
+        reply = re.match(r"(method return|error) .* destination=(\S+) .*reply_serial=(\d+)",
+                         line)
+        if call:
+            sender, serial, member = call.groups()
+            current = (sender, serial)
+            calls[current] = [member]
+            firsts.setdefault(sender, current)
+        elif reply:
+            current = None
+            replies[(reply.group(2), reply.group(3))] = reply.group(1)
+        elif current and line.startswith("   string "):
+            calls[current].append(line.strip()[len("string "):].strip('"'))
+    named = sorted(sender for sender, first in firsts.items()
+                   if calls[first][:2] == ["Register", "io.github.grablet.Grablet"]
+                   and (replies.get(first) == "method return" or not taken))
+    seen = {sender: calls[first] + [replies.get(first)] for sender, first in firsts.items()}
+    return named, seen
+
+
+def case_portal_named(program):
+    """Installed with its desktop file, the program is known to the portal by name on its
+    connections: on the main one (whose Qt start-up reads the portal too) and the screenshot
+    helper's, Register with our id is the first portal call and a portal with the registry
+    takes it; Qt's own failed registration is not printed; the portal route gives the file."""
+    write_file(os.path.join(HOME, ".local", "share", "applications",
+                            "io.github.grablet.Grablet.desktop"), DESKTOP_ENTRY % program)
+    with SwaySession(program) as s:
+        monitor = s.start("monitor", ["dbus-monitor", "--session",
+                                      "destination='%s'" % PORTAL, "type='method_return'",
+                                      "type='error'"])
+        wait_for(lambda: monitor.poll() is None and os.path.getsize(s.logs["monitor"]) > 0,
+                 "dbus-monitor")
+        s.armed(portal_route=True)
+        wait_for(lambda: PORTAL_ROUTE_LINE in s.stderr(), "the route line")
+        s.press_print()
+        files = wait_for(lambda: jpegs(), "the screenshot")
+        s.check_jpeg(files[0], PRIMARY, RED)
+        # Debian 12's portal (1.16) predates the registry: there, Register only comes first.
+        offered = "org.freedesktop.host.portal.Registry" in s.tool(
+            "gdbus", "introspect", "--session", "--dest", PORTAL, "--object-path",
+            "/org/freedesktop/portal/desktop").stdout
+        named, seen = registered_first(s.logs["monitor"], offered)
+        check(len(named) >= 2, "connections named first: %r of %r" % (named, seen))
+        check("Failed to register with host portal" not in s.stderr(),
+              "Qt's registration warning: " + s.stderr())
+        check("does not know Grablet by name" not in s.stderr(), "not named: " + s.stderr())
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -14,16 +14,28 @@
 namespace grablet::test {
 
 FakeScreenshotPortal::FakeScreenshotPortal(QDBusConnection bus, Answer answer, QString file,
-                                           int width, int height)
+                                           int width, int height, QString log)
     : bus_(std::move(bus)),
       answer_(answer),
       file_(std::move(file)),
       width_(width),
-      height_(height) {}
+      height_(height),
+      log_(std::move(log)) {}
+
+void FakeScreenshotPortal::note(const QString& line) const {
+    if (log_.isEmpty()) return;
+    QFile file(log_);
+    if (file.open(QIODevice::Append)) file.write((line + u'\n').toUtf8());
+}
 
 QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
                                                  const QVariantMap& options,
                                                  const QDBusMessage& message) {
+    note(QStringLiteral("Screenshot ") + message.service());
+    if (answer_ == Answer::Silent) {
+        message.setDelayedReply(true);
+        return {};
+    }
     QString sender = message.service().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString token = options.value(QStringLiteral("handle_token")).toString();
@@ -73,6 +85,9 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
             respond(path, 2, {});
             break;
         case Answer::Never:
+            paint();
+            break;
+        case Answer::Silent:
             break;
         case Answer::Existing:
             respond(path, 0, named);

@@ -19,17 +19,22 @@ public:
         Picture,      // paints PortalPattern into `file` and names it
         Cancel,       // response 1
         Fail,         // response 2
-        Never,        // no response at all
+        Never,        // paints `file` at once, but sends no response at all
         Existing,     // names `file` as it is (old or missing)
         NotAPicture,  // writes text into `file` and names it
         Slow,         // paints `file` at once, names it kSlowAnswer later
-        ForgedFirst   // another connection first names `file`'s sibling forged.png (white),
+        ForgedFirst,  // another connection first names `file`'s sibling forged.png (white),
                       // then the portal answers as Picture kForgedLead later
+        Silent        // the call itself is never answered (no request object)
     };
     static constexpr int kSlowAnswer = 2000;  // ms
     static constexpr int kForgedLead = 300;   // ms
 
-    FakeScreenshotPortal(QDBusConnection bus, Answer answer, QString file, int width, int height);
+    // `log`, where not empty: each call's line ("Screenshot <sender>") is appended there.
+    FakeScreenshotPortal(QDBusConnection bus, Answer answer, QString file, int width, int height,
+                         QString log = {});
+    // Appends `line` to the log.
+    void note(const QString& line) const;
 
 public slots:
     QDBusObjectPath Screenshot(const QString& parentWindow, const QVariantMap& options,
@@ -44,6 +49,7 @@ private:
     QString file_;
     int width_;
     int height_;
+    QString log_;
 };
 
 }  // namespace grablet::test

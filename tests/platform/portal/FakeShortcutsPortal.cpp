@@ -28,9 +28,17 @@ FakeShortcutsPortal::FakeShortcutsPortal(const QString& busAddress, Script scrip
       script_(std::move(script)) {
     PortalShortcut::RegisterTypes();
     if (script_.registry) {
-        new FakePortalRegistry(this, [this](const QString& appId) {
+        new FakePortalRegistry(this, bus_, [this](const QString& appId, const QString& sender) {
             calls_.append(QStringLiteral("Register"));
+            if (named_.contains(sender)) {
+                return QStringLiteral(
+                    "Could not register app ID: Connection already associated "
+                    "with an application ID");
+            }
+            if (!script_.registryRefusal.isEmpty()) return script_.registryRefusal;
+            named_.append(sender);
             appId_ = appId;
+            return QString();
         });
     }
     bus_.registerObject(kPath, this,
@@ -64,6 +72,11 @@ QDBusObjectPath FakeShortcutsPortal::answerLater(const QVariantMap& options, uin
 
 QDBusObjectPath FakeShortcutsPortal::CreateSession(const QVariantMap& options) {
     calls_.append(QStringLiteral("CreateSession"));
+    if (script_.needsAppId && !named_.contains(message().service())) {
+        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotAllowed"),
+                       QStringLiteral("An app id is required"));
+        return {};
+    }
     createOptions_ = options;
     QString sender = message().service().mid(1);
     sender.replace(u'.', u'_');

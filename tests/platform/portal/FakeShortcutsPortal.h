@@ -30,6 +30,11 @@ public:
         QString boundTrigger = QStringLiteral("Print");
         // Whether the portal has org.freedesktop.host.portal.Registry (1.19.3+).
         bool registry = false;
+        // What the registry says to a connection's first Register (empty: yes); a second one
+        // hears that the connection is named already, as the real portal answers.
+        QString registryRefusal;
+        // Whether CreateSession refuses a connection nobody named (portals from 1.21 on).
+        bool needsAppId = false;
     };
 
     FakeShortcutsPortal(const QString& busAddress, Script script);
@@ -68,6 +73,8 @@ private:
     QList<PortalShortcut> boundShortcuts_;
     QString appId_;
     QString session_;
+    // The senders whose Register was taken.
+    QStringList named_;
 };
 
 }  // namespace grablet::test

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMetaObject>
 #include <QObject>
@@ -41,23 +42,42 @@ private:
 };
 
 // A private bus, optionally with the fake portal answering in one way, writing its
-// picture into a folder of its own.
+// picture into a folder of its own. `registry`: how the portal's registry answers ("none":
+// it has none, as 1.16); the portal then notes every call in calls().
 class PortalSession {
 public:
-    explicit PortalSession(const char* answer, int width = 400, int height = 200) {
+    explicit PortalSession(const char* answer, int width = 400, int height = 200,
+                           const char* registry = nullptr) {
         if (answer == nullptr) return;
+        std::vector<std::string> argv{FAKE_PORTAL, answer, picture(), std::to_string(width),
+                                      std::to_string(height)};
+        if (registry != nullptr) {
+            argv.emplace_back(registry);
+            argv.push_back(log());
+        }
         portal_ = std::make_unique<test::SpawnedProcess>(
-            std::vector<std::string>{FAKE_PORTAL, answer, picture(), std::to_string(width),
-                                     std::to_string(height)},
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus_.address()});
+            argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus_.address()});
     }
 
     [[nodiscard]] const std::string& address() const { return bus_.address(); }
+    // The portal process ends.
+    void stopPortal() { portal_.reset(); }
     [[nodiscard]] std::string picture() const { return (dir_.path() / "shot.png").string(); }
     [[nodiscard]] const test::TempDir& dir() const { return dir_; }
+    // The portal's calls in the order they came: "Register <app id> <sender>",
+    // "Screenshot <sender>".
+    [[nodiscard]] std::vector<std::string> calls() const {
+        std::vector<std::string> lines;
+        std::ifstream in(log());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
 
 private:
+    [[nodiscard]] std::string log() const { return (logDir_.path() / "calls").string(); }
+
     test::TempDir dir_;
+    test::TempDir logDir_;
     test::PrivateBus bus_;
     std::unique_ptr<test::SpawnedProcess> portal_;
 };
@@ -151,22 +171,122 @@ TEST(PortalScreenSourceTest, RequestReturnsAtOnceAndTheCallerKeepsRunning) {
     EXPECT_FALSE(Readable(source.readyFd()));
 }
 
-// The answer comes after the timeout: the read ends at the timeout with its error, and
-// the picture the desktop wrote is still removed when the answer comes.
-TEST(PortalScreenSourceTest, RemovesTheFileOfALateAnswer) {
+// The desktop takes the call at once but answers long after the bound (a person at its
+// permission dialog, here 2 s against 0.3 s): the read waits, and the late Allow gives the
+// picture the user pressed for.
+TEST(PortalScreenSourceTest, ALateAllowGivesThePicture) {
     PortalSession session("slow");
     FakeLayout layout(kLayout);
     PortalScreenSource source(layout, milliseconds(300), session.address());
 
     source.request();
     ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
-    EXPECT_EQ(GrabError(source),
-              "Unable to read the screen: the desktop did not answer within 0.3 s (is "
-              "xdg-desktop-portal running?)");
-    EXPECT_EQ(session.dir().entries(), std::set<std::string>{"shot.png"});
+
+    const FrameView frame = source.grab();
+    EXPECT_EQ(frame.width, 200);
+    EXPECT_EQ(WrongPixels(frame), 0);
+    EXPECT_EQ(session.dir().entries(), std::set<std::string>{});
+}
+
+// The read is dropped (the switch turned off) while the desktop still asks: the picture of
+// the answer that comes afterwards is removed all the same.
+TEST(PortalScreenSourceTest, RemovesTheFileOfAnAnswerNobodyWaitsFor) {
+    PortalSession session("slow");
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+
+    source.request();
+    // The fake paints its file when the call reaches it, and answers 2 s later.
+    ASSERT_TRUE(test::WaitUntil([&session] { return session.dir().entries().count("shot.png"); }));
+    source.release();
 
     EXPECT_TRUE(test::WaitUntil([&session] { return session.dir().entries().empty(); }));
+    EXPECT_FALSE(source.ready());
 }
+
+// The desktop took the call, then its portal ended before answering: the read ends with
+// that, instead of waiting for an answer that cannot come.
+TEST(PortalScreenSourceTest, APortalThatEndsWhileAskingEndsTheRead) {
+    PortalSession session("never");
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, milliseconds(300), session.address());
+
+    source.request();
+    // The fake paints its file when the call reaches it, and never answers. Past twice the
+    // bound the desktop has taken the call, and the read still waits for its answer.
+    ASSERT_TRUE(test::WaitUntil([&session] { return session.dir().entries().count("shot.png"); }));
+    const QDeadlineTimer pastTheBound(600);
+    EXPECT_FALSE(test::WaitUntil([&] { return source.ready() || pastTheBound.hasExpired(); }) &&
+                 source.ready());
+    session.stopPortal();
+
+    ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
+    EXPECT_EQ(GrabError(source),
+              "Unable to read the screen: the screenshot portal ended before it answered; press "
+              "Print again");
+}
+
+// The screenshot helper's own connection gives the portal our name before its first call,
+// once for the portal process.
+TEST(PortalScreenSourceTest, RegistersItsNameBeforeItsFirstCall) {
+    PortalSession session("picture", 400, 200, "names");
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+
+    (void)source.grab();
+    (void)source.grab();
+
+    const std::vector<std::string> calls = session.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    const std::string sender = calls[1].substr(std::string("Screenshot ").size());
+    EXPECT_EQ(calls[0], "Register io.github.grablet.Grablet " + sender);
+    EXPECT_EQ(calls[1], "Screenshot " + sender);
+    EXPECT_EQ(calls[2], "Screenshot " + sender);
+}
+
+struct RegistrationCase {
+    const char* name;
+    const char* registry;
+    std::string error;
+};
+
+class PortalRegistrationTest : public testing::TestWithParam<RegistrationCase> {};
+
+// Whatever the portal said to our name, the screenshot is asked for; when the desktop then
+// refuses it, the message names the step that lets the user allow Grablet.
+TEST_P(PortalRegistrationTest, ARefusalSaysWhatTheNameNeeds) {
+    const RegistrationCase& c = GetParam();
+    PortalSession session("fail", 400, 200, c.registry);
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+
+    EXPECT_EQ(GrabError(source),
+              "Unable to read the screen: the desktop refused the screenshot" + c.error);
+}
+
+const std::string kAllowForGrablet =
+    " (if it asked whether to allow screenshots, allow them for Grablet and press Print "
+    "again)";
+const std::string kInstall =
+    ": install the desktop file io.github.grablet.Grablet.desktop (the package puts it in "
+    "/usr/share/applications; a copy in ~/.local/share/applications serves too), then start "
+    "Grablet again";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortalRegistrationTest,
+    testing::Values(RegistrationCase{"Registered", "names", kAllowForGrablet},
+                    // Named by our own earlier Register.
+                    RegistrationCase{"AlreadyNamed", "named-already", kAllowForGrablet},
+                    RegistrationCase{"NoRegistry", "none", kAllowForGrablet},
+                    RegistrationCase{"NoDesktopFile", "no-desktop-file",
+                                     "; the desktop does not know Grablet by name" + kInstall},
+                    RegistrationCase{
+                        "Refused", "refuses",
+                        "; the desktop refused Grablet's name (Could not register app ID: no)" +
+                            kInstall}),
+    [](const testing::TestParamInfo<RegistrationCase>& row) {
+        return std::string(row.param.name);
+    });
 
 // The program ends while the desktop still holds the request (a dialog up): the portal is
 // told with Request.Close.
@@ -233,8 +353,9 @@ TEST(PortalScreenSourceTest, RunsNoEventLoopOnTheCallingThread) {
     EXPECT_TRUE(dispatched);
 }
 
+// The desktop never takes the call: the plain message, at the bound.
 TEST(PortalScreenSourceTest, GivesUpAfterTheTimeout) {
-    PortalSession session("never");
+    PortalSession session("silent");
     FakeLayout layout(kLayout);
     const milliseconds timeout{300};
     PortalScreenSource source(layout, timeout, session.address());

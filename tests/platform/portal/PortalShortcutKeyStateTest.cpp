@@ -19,6 +19,7 @@
 #include "FakeKeyDaemon.h"
 #include "FakeShortcutsPortal.h"
 #include "core/RebindBackOff.h"
+#include "platform/portal/PortalRegistry.h"
 #include "platform/portal/PortalShortcut.h"
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
@@ -39,6 +40,8 @@ struct Desk {
     QString desktop = QStringLiteral("KDE");
     // As the session's first program does; a second one binds once the first has gone.
     bool bindAtOnce = true;
+    // As the program does on its main connection before Qt speaks to the portal there.
+    bool namedFirst = false;
 };
 
 // A private bus with the fakes a case asks for and the key state on a connection of its own.
@@ -52,6 +55,7 @@ public:
                 std::make_unique<test::FakeKeyDaemon>(address, *desk.printOwner, desk.methods);
         }
         client_ = QDBusConnection::connectToBus(address, QStringLiteral("grablet-under-test"));
+        if (desk.namedFirst) PortalRegistry::SendFirst(client_);
         key_ = std::make_unique<PortalShortcutKeyState>(input_, client_, desk.desktop);
         QObject::connect(key_.get(), &PortalShortcutKeyState::printBinding,
                          [this](bool bound, const QString& reason) {
@@ -372,6 +376,63 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RegistryCase{"Registry", true, QStringList{"Register"} + kCreateListBind},
                     RegistryCase{"NoRegistry", false, kCreateListBind}),
     [](const testing::TestParamInfo<RegistryCase>& row) { return std::string(row.param.name); });
+
+// What the portal said to our name decides what the user reads when it then refuses the
+// session (portals from 1.21 on refuse a program they know by no name).
+struct NamingCase {
+    const char* name;
+    QString refusal;  // the registry's answer to the first Register (empty: yes)
+    bool namedFirst;
+    bool bound;
+    QString reason;
+};
+
+class NamingTest : public testing::TestWithParam<NamingCase> {};
+
+TEST_P(NamingTest, SaysWhatTheNameNeeds) {
+    const NamingCase& c = GetParam();
+    Script script = ListedAtCreation("Print");
+    script.registry = true;
+    script.registryRefusal = c.refusal;
+    script.needsAppId = true;
+    Desk desk{script, std::nullopt};
+    desk.namedFirst = c.namedFirst;
+    KeyStateRig session(desk);
+
+    EXPECT_EQ(session.binding(), std::optional<bool>(c.bound));
+    EXPECT_EQ(session.reason(), c.reason);
+}
+
+const QString kInstall = QStringLiteral(
+    ": install the desktop file io.github.grablet.Grablet.desktop (the package puts it in "
+    "/usr/share/applications; a copy in ~/.local/share/applications serves too), then start "
+    "Grablet again");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamingTest,
+    testing::Values(
+        NamingCase{"Registered", {}, false, true, {}},
+        // Our Register before Qt's calls took; the session's own hears "already".
+        NamingCase{"NamedFirstByTheProgram", {}, true, true, {}},
+        NamingCase{"NoDesktopFile",
+                   QStringLiteral("Could not register app ID: App info not found for "
+                                  "'io.github.grablet.Grablet'"),
+                   false, false,
+                   QStringLiteral("the desktop does not know Grablet by name") + kInstall},
+        // Another call came first and left the connection without a name.
+        NamingCase{"NamedBeforeUs",
+                   QStringLiteral("Could not register app ID: Connection already associated "
+                                  "with an application ID"),
+                   false, false,
+                   QStringLiteral("the desktop took Grablet for a program without a name "
+                                  "(Could not register app ID: Connection already associated "
+                                  "with an application ID)") +
+                       kInstall},
+        NamingCase{"Refused", QStringLiteral("Could not register app ID: no"), false, false,
+                   QStringLiteral("the desktop refused Grablet's name (Could not register app "
+                                  "ID: no)") +
+                       kInstall}),
+    [](const testing::TestParamInfo<NamingCase>& row) { return std::string(row.param.name); });
 
 // Who holds Print, asked of KDE's shortcut daemon by the method it has.
 struct OwnerQueryCase {
