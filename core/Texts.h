@@ -64,6 +64,13 @@ inline constexpr char kSecondInstance[] =
     return {};
 }
 
+// GNOME's screenshot tool keeps a plain Print: the one step that frees it (Grablet's
+// shortcut then gets Print without a restart).
+inline constexpr char kDesktopKeepsPrint[] =
+    "GNOME's screenshot tool keeps Print Screen: free it in Settings → Keyboard → View "
+    "and Customize Shortcuts → Screenshots → Take a screenshot interactively, or run "
+    "gsettings set org.gnome.shell.keybindings show-screenshot-ui \"[]\"";
+
 // The capture switch's caption: the action its next use performs.
 [[nodiscard]] constexpr const char* SwitchCaption(bool on) { return on ? kStop : kStart; }
 

@@ -9,10 +9,11 @@
 set -eu
 # qt6-wayland: the windows on a Wayland desktop without XWayland; libwayland-dev (with
 # wayland-scanner) and wayland-protocols: the wlroots screen copy; libdbus-1-dev: the
-# `grablet --capture` launcher, which loads no Qt.
+# `grablet --capture` launcher, which loads no Qt; libglib2.0-dev: GNOME Shell's key
+# bindings through GSettings.
 run_pkgs="cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libjpeg62-turbo-dev \
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xinput-dev \
-  libwayland-dev wayland-protocols libdbus-1-dev"
+  libwayland-dev wayland-protocols libdbus-1-dev libglib2.0-dev"
 test_pkgs="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trayer x11-utils \
   x11-xserver-utils locales libjpeg-turbo-progs imagemagick faketime inotify-tools python3 \
   clang libclang-rt-dev dpkg-dev file dbus-daemon clang-format clang-tidy sway foot grim \

@@ -58,7 +58,7 @@ main() {
   # What the program needs to build, by the names these releases use.
   build_pkgs="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-wayland \
     libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev \
-    libxcb-xinput-dev libwayland-dev wayland-protocols libdbus-1-dev"
+    libxcb-xinput-dev libwayland-dev wayland-protocols libdbus-1-dev libglib2.0-dev"
   # What the Python harnesses use around any desktop: the session bus and gdbus, the X
   # tools that click the program's XWayland window, djpeg/cjpeg, the window ping.
   harness_pkgs="python3 python3-xlib dbus libglib2.0-bin xdotool x11-utils libjpeg-turbo-progs"

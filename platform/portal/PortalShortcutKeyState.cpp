@@ -20,6 +20,11 @@ void PortalShortcutKeyState::bindPrint() {
     connect(session_.get(), &ShortcutSession::released, this, [this] { input_.release(); });
     connect(session_.get(), &ShortcutSession::printBinding, this,
             &PortalShortcutKeyState::printBinding);
+    connect(session_.get(), &ShortcutSession::boundTo, this, &PortalShortcutKeyState::boundTo);
+}
+
+void PortalShortcutKeyState::renew() {
+    if (session_) session_->renew();
 }
 
 }  // namespace grablet

@@ -35,11 +35,15 @@ public:
     // Opens the desktop's shortcut session for Print (once; later calls do nothing). The
     // outcome arrives as printBinding().
     void bindPrint();
+    // Binds in a new session (ShortcutSession::renew), once one was opened.
+    void renew();
 
 signals:
     // When the outcome is first known and whenever it changes (a session lost and not
     // bound again): whether a global Print reaches this program; `reason` says why not.
     void printBinding(bool bound, const QString& reason);
+    // ShortcutSession::boundTo.
+    void boundTo(const QString& trigger);
 
 private:
     PrintInput& input_;

@@ -119,13 +119,24 @@ ShortcutSession::~ShortcutSession() {
     // Now, while the request's answer can still reach a whole object.
     closeRequest();
     unsubscribeClosed();
-    if (!sessionHandle_.isEmpty()) {
-        // The portal would close it with the connection; the connection may outlive us.
-        QDBusMessage close = QDBusMessage::createMethodCall(
-            DesktopPortal::Service(), sessionHandle_, kSessionInterface, QStringLiteral("Close"));
-        close.setAutoStartService(false);
-        bus_.send(close);
-    }
+    closeAtPortal();
+}
+
+void ShortcutSession::closeAtPortal() {
+    if (sessionHandle_.isEmpty()) return;
+    QDBusMessage close = QDBusMessage::createMethodCall(DesktopPortal::Service(), sessionHandle_,
+                                                        kSessionInterface, QStringLiteral("Close"));
+    close.setAutoStartService(false);
+    bus_.send(close);
+}
+
+void ShortcutSession::renew() {
+    if (!bus_.isConnected() || owner_.isEmpty()) return;
+    // No Closed comes for a session we close ourselves: what it held ends here.
+    unsubscribeClosed();
+    closeAtPortal();
+    dropSession();
+    bind();
 }
 
 void ShortcutSession::bind() {
@@ -234,17 +245,16 @@ void ShortcutSession::bindShortcuts() {
 }
 
 void ShortcutSession::judgeTrigger(const QString& trigger) {
+    emit boundTo(trigger);
     if (!trigger.contains(QLatin1String("Print"), Qt::CaseInsensitive)) {
         // The user bound another key: that one is theirs to know about.
         finish(true, {});
         return;
     }
     if (IsGnome(desktop_)) {
-        // GNOME's portal answers with the key, but the shell's own screenshot tool keeps the
-        // grab: no press would ever arrive.
-        finish(false, QStringLiteral("on GNOME, Print belongs to GNOME's own screenshot tool "
-                                     "until you free it in Settings → Keyboard → Keyboard "
-                                     "Shortcuts, or pick another key for Grablet there"));
+        // GNOME has no kglobalaccel to ask; whether its own screenshot tool keeps Print is
+        // read from its settings (DesktopPrintHold), and a freed key comes with renew().
+        finish(true, {});
         return;
     }
     // KDE still names Print when another program holds it, and then never signals.

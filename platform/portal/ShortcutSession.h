@@ -44,6 +44,10 @@ public:
     ShortcutSession(const ShortcutSession&) = delete;
     ShortcutSession& operator=(const ShortcutSession&) = delete;
 
+    // Ends the session at the portal and binds in a new one: GNOME grabs a key for a session
+    // only when it binds, so a key the desktop has freed since reaches only a new session.
+    void renew();
+
 signals:
     void pressed();
     // Also when the session ends with the key down (closed, portal gone): the portal that
@@ -52,6 +56,9 @@ signals:
     // When the outcome first is known, and again only when it changes: whether a global
     // Print reaches this program; `reason` says why not, for the user.
     void printBinding(bool bound, const QString& reason);
+    // The key the desktop bound the shortcut to, as it words it ("Press Print" on GNOME), each
+    // time a session is bound.
+    void boundTo(const QString& trigger);
 
 private slots:
     void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
@@ -82,6 +89,9 @@ private:
     // The session is gone: ends a press, forgets the handle and every answer on the way.
     void dropSession();
     void unsubscribeClosed();
+    // Session.Close for the session, if any: the portal would close it only with the
+    // connection, which may outlive it.
+    void closeAtPortal();
     void report(bool bound, const QString& reason);
     [[nodiscard]] bool fromPortal() const;
     [[nodiscard]] bool ours(const QDBusObjectPath& session, const QString& id) const;

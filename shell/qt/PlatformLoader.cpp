@@ -16,6 +16,7 @@
 #include "core/Texts.h"
 #include "platform/dbus/CaptureCommandService.h"
 #include "platform/dbus/DesktopNotifier.h"
+#include "platform/gnome/GnomePrintWatch.h"
 #include "platform/kwin/KWinScreenRoute.h"
 #include "platform/portal/PortalScreenRoute.h"
 #include "platform/portal/PortalShortcutKeyState.h"
@@ -112,6 +113,7 @@ void PlatformLoader::loadPortalKey() {
         *input_, bus, QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")));
     connect(portalKey_.get(), &PortalShortcutKeyState::printBinding, this,
             &PlatformLoader::reportPrintBinding);
+    watchGnomePrint();
     commands_ = std::make_unique<CaptureCommandService>(
         bus, [this] { input_->commandCame(std::chrono::steady_clock::now()); });
     watchSwayBindings();
@@ -128,6 +130,20 @@ void PlatformLoader::loadPortalKey() {
         portalKey_->bindPrint();
         input_->setOpen(true);
         std::fputs("grablet: the other Grablet has ended; Print Screen now comes here\n", stderr);
+    });
+}
+
+void PlatformLoader::watchGnomePrint() {
+    if (!ListsDesktop(std::getenv("XDG_CURRENT_DESKTOP"), "GNOME")) return;
+    gnomePrint_ = std::make_unique<GnomePrintWatch>(*portalKey_);
+    if (!gnomePrint_->watching()) {
+        gnomePrint_.reset();
+        return;
+    }
+    connect(gnomePrint_.get(), &GnomePrintWatch::keptByDesktop, this, [this] {
+        std::fprintf(stderr, "grablet: %s\n", texts::kDesktopKeepsPrint);
+        notifier_->notify(QString::fromUtf8(texts::kNotificationTitle),
+                          QString::fromUtf8(texts::kDesktopKeepsPrint));
     });
 }
 

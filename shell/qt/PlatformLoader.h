@@ -14,6 +14,7 @@ namespace grablet {
 
 class CaptureCommandService;
 class DesktopNotifier;
+class GnomePrintWatch;
 class PortalShortcutKeyState;
 class SwayBindingWatch;
 class TrayDock;
@@ -48,6 +49,7 @@ private:
     void loadXKey();
     void loadPortalKey();
     void watchSwayBindings();
+    void watchGnomePrint();
     void reportPrintBinding(bool bound, const QString& reason);
     void reportSecondInstance();
 
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<PortalShortcutKeyState> portalKey_;
     std::unique_ptr<CaptureCommandService> commands_;
     std::unique_ptr<SwayBindingWatch> swayBindings_;
+    std::unique_ptr<GnomePrintWatch> gnomePrint_;
     std::unique_ptr<OutputLayoutSource> outputs_;
     std::unique_ptr<ScreenSource> screen_;
     std::unique_ptr<TrayDock> dock_;

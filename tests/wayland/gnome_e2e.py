@@ -395,6 +395,8 @@ def case_print_freed(program):
         s.allow_screenshots()
         armed(s)
         accept_shortcut_dialog(s)
+        wait_for(lambda: "keeps Print Screen" in s.stderr(), "the notice that GNOME keeps Print",
+                 timeout=10)
         s.press_print()
         time.sleep(2)
         s.keep_picture("print-held-by-gnome")

@@ -480,34 +480,34 @@ TEST(PortalShortcutKeyStateTest, FindsOurOwnBindingByTheDaemonsNewerMethod) {
     EXPECT_EQ(session.binding(), std::optional<bool>(true)) << session.reason().toStdString();
 }
 
-// GNOME's portal answers with Print, but the shell's own screenshot tool keeps the key.
+// The key the desktop bound is handed on as it words it. GNOME's portal answers with Print
+// whether or not the shell's own screenshot tool keeps it: that is read from GNOME's
+// settings (GnomePrintWatch), not judged here.
 struct GnomeCase {
     const char* name;
     QString desktop;
     QString trigger;
-    bool bound;
 };
 
 class GnomeTest : public testing::TestWithParam<GnomeCase> {};
 
-TEST_P(GnomeTest, SaysPrintIsGnomesOwn) {
+TEST_P(GnomeTest, HandsOnTheBoundKey) {
     KeyStateRig session(Desk{WithBinding(0, GetParam().trigger), std::nullopt,
-                             test::FakeKeyDaemon::Methods::Both, GetParam().desktop});
+                             test::FakeKeyDaemon::Methods::Both, GetParam().desktop, false});
+    QStringList triggers;
+    QObject::connect(&session.shortcut(), &PortalShortcutKeyState::boundTo,
+                     [&](const QString& trigger) { triggers.append(trigger); });
+    session.shortcut().bindPrint();
 
-    EXPECT_EQ(session.binding(), std::optional<bool>(GetParam().bound));
-    if (!GetParam().bound) {
-        EXPECT_TRUE(session.reason().contains("GNOME's own screenshot tool"))
-            << session.reason().toStdString();
-        EXPECT_TRUE(session.reason().contains("Settings → Keyboard"));
-        EXPECT_TRUE(session.reason().contains("another key"));
-    }
+    EXPECT_EQ(session.binding(), std::optional<bool>(true)) << session.reason().toStdString();
+    EXPECT_EQ(triggers, QStringList{GetParam().trigger});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GnomeTest,
-                         testing::Values(GnomeCase{"Gnome", "GNOME", "Print", false},
-                                         GnomeCase{"UbuntuGnome", "ubuntu:GNOME", "Print", false},
-                                         GnomeCase{"AnotherKeyChosen", "GNOME", "Super+S", true},
-                                         GnomeCase{"NotGnome", "sway", "Print", true}),
+                         testing::Values(GnomeCase{"Gnome", "GNOME", "Press Print"},
+                                         GnomeCase{"UbuntuGnome", "ubuntu:GNOME", "Press Print"},
+                                         GnomeCase{"AnotherKeyChosen", "GNOME", "Press Super+S"},
+                                         GnomeCase{"NotGnome", "sway", "Print"}),
                          [](const testing::TestParamInfo<GnomeCase>& row) {
                              return std::string(row.param.name);
                          });
