@@ -18,7 +18,8 @@ const ScreenRouteRow kRoutes[] = {
      "grablet: screen copy from the compositor (wlr-screencopy)"},
     {ScreenRoute::KWin,
      [](const SessionFacts& f) {
-         return Wayland(f) && f.xDisplayIsXWayland && f.kdeDesktop && f.sessionBus;
+         return Wayland(f) && f.kdeDesktop && f.sessionBus &&
+                (f.waylandDisplay || f.xDisplayIsXWayland);
      },
      "grablet: screen copy from KWin (org.kde.KWin.ScreenShot2)"},
     {ScreenRoute::Portal,

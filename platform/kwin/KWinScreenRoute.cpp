@@ -8,15 +8,22 @@
 #include "platform/kwin/KWinScreenSource.h"
 #include "platform/portal/PortalScreenRoute.h"
 #include "platform/portal/PortalScreenSource.h"
+#include "platform/wayland/WaylandOutputLayout.h"
 #include "platform/x11/RandrOutputLayout.h"
 
 namespace grablet {
 
-ScreenOffer KWinScreenRoute::Offer(const SessionFacts& /*facts*/) {
-    return OfferOrWhyNot([] {
+ScreenOffer KWinScreenRoute::Offer(const SessionFacts& facts) {
+    return OfferOrWhyNot([&facts] {
         ScreenOffer offer;
-        // KWin names its screens by the rectangles XWayland's RandR monitors give.
-        offer.outputs = std::make_unique<RandrOutputLayout>();
+        // KWin names its screens by their logical rectangles. XWayland's RandR monitors give
+        // them with the desktop's primary flag, which Wayland never tells a client; without
+        // XWayland, xdg-output's places and sizes are the same rectangles.
+        if (facts.xDisplayIsXWayland || !facts.waylandDisplay) {
+            offer.outputs = std::make_unique<RandrOutputLayout>();
+        } else {
+            offer.outputs = std::make_unique<WaylandOutputLayout>();
+        }
         // KWin serves only an installed program (its desktop file names it); a build-tree
         // binary is refused and goes on through the portal.
         offer.source = std::make_unique<FallbackScreenSource>(

@@ -11,7 +11,8 @@ namespace grablet {
 // portal behind it.
 class KWinScreenRoute {
 public:
-    // Serves wherever XWayland's layout can be read, without asking KWin anything: whether
+    // Serves wherever the monitors' layout can be read (XWayland's RandR where XWayland is
+    // there, else the compositor's xdg-output), without asking KWin anything: whether
     // KWin serves this program, and whether it is there at all, its first read finds out on
     // the helper thread, so no window waits for it. A refusal or a KWin without the
     // interface moves every read to the portal (FallbackScreenSource) and is said once on

@@ -37,8 +37,8 @@ void KWinWorker::request(std::uint64_t id, std::optional<OutputGeometry> monitor
     if (!monitor || monitor->width <= 0 || monitor->height <= 0) {
         KWinResult outcome;
         outcome.reason =
-            "XWayland lists no monitor, so where the primary one lies is unknown (is XWayland "
-            "running?)";
+            "the desktop lists no monitor (neither XWayland's RandR nor the compositor's "
+            "xdg-output), so where the primary one lies is unknown";
         result_.answer(id, std::move(outcome));
         return;
     }

@@ -139,8 +139,8 @@ void WaylandOutputs::OnOutputName(void* data, wl_output* /*output*/, const char*
     static_cast<Output*>(data)->geometry.name = name;
 }
 
-WaylandOutputs::Output& WaylandOutputs::primary(std::chrono::milliseconds timeout) {
-    // Outputs plugged in or moved since the last grab announce themselves now; a new one
+void WaylandOutputs::refresh(std::chrono::milliseconds timeout) {
+    // Outputs plugged in or moved since the last call announce themselves now; a new one
     // needs a second exchange for its position.
     for (int i = 0; i < 3; ++i) {
         connection_.sync(timeout);
@@ -148,6 +148,19 @@ WaylandOutputs::Output& WaylandOutputs::primary(std::chrono::milliseconds timeou
             std::all_of(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->placed; });
         if (allPlaced) break;
     }
+}
+
+std::vector<OutputGeometry> WaylandOutputs::layout(std::chrono::milliseconds timeout) {
+    refresh(timeout);
+    std::vector<OutputGeometry> layout;
+    for (const auto& o : outputs_) {
+        if (o->placed) layout.push_back(o->geometry);
+    }
+    return layout;
+}
+
+WaylandOutputs::Output& WaylandOutputs::primary(std::chrono::milliseconds timeout) {
+    refresh(timeout);
     std::vector<OutputGeometry> layout;
     std::vector<Output*> placed;
     for (auto& o : outputs_) {

@@ -51,6 +51,9 @@ public:
     // the last call announce themselves first. Throws ScreenReadError when the compositor
     // does not answer within `timeout`, or has no placed output.
     [[nodiscard]] Output& primary(std::chrono::milliseconds timeout);
+    // The placed outputs of the layout as it is now, in the compositor's order. Throws
+    // ScreenReadError when the compositor does not answer within `timeout`.
+    [[nodiscard]] std::vector<OutputGeometry> layout(std::chrono::milliseconds timeout);
 
 private:
     static void OnLogicalPosition(void* data, zxdg_output_v1* xdg, std::int32_t x, std::int32_t y);
@@ -65,6 +68,8 @@ private:
     static void OnOutputScale(void* data, wl_output* output, std::int32_t factor);
     static void OnOutputName(void* data, wl_output* output, const char* name);
 
+    // Takes in what the compositor said since the last call, waiting for new outputs' places.
+    void refresh(std::chrono::milliseconds timeout);
     void watch(Output& output);
     static void Drop(Output& output);
 

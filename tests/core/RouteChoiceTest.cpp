@@ -116,13 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
                   ScreenRoute::KWin,
                   KeyRoute::Portal,
                   true},
+        // A native Wayland program on Plasma (no DISPLAY): the layout comes from xdg-output.
         RouteCase{
-            "KWinNeedsXWaylandForItsLayout",
+            "KWinWithoutXWayland",
             {.waylandNamed = true, .waylandDisplay = true, .kdeDesktop = true, .sessionBus = true},
             Copies::None,
-            ScreenRoute::Portal,
+            ScreenRoute::KWin,
             KeyRoute::Portal,
             false},
+        // Only XWayland's DISPLAY reached the program: its RandR still lays the monitors out.
+        RouteCase{
+            "KWinThroughXWaylandOnly",
+            {.xDisplay = true, .xDisplayIsXWayland = true, .kdeDesktop = true, .sessionBus = true},
+            Copies::None,
+            ScreenRoute::KWin,
+            KeyRoute::Portal,
+            true},
         RouteCase{"WaylandWithoutXWayland",
                   {.waylandNamed = true, .waylandDisplay = true, .sessionBus = true},
                   Copies::None,
@@ -221,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
         AskedCase{
             "KdeWithoutXWayland",
             {.waylandNamed = true, .waylandDisplay = true, .kdeDesktop = true, .sessionBus = true},
-            {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::Portal}},
+            {ScreenRoute::ImageCopy, ScreenRoute::DirectCopy, ScreenRoute::KWin,
+             ScreenRoute::Portal}},
         AskedCase{"WaylandWithoutBus",
                   {.waylandNamed = true,
                    .waylandDisplay = true,

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/OutputLayoutSource.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandOutputs.h"
+
+struct wl_registry;
+
+namespace grablet {
+
+// The compositor's monitors as xdg-output lays them out (logical place and size, name,
+// scale, turn), over a connection of its own kept for the program's life: for a route that
+// copies through something else but must say which monitor. Nothing reads the connection
+// between calls; what changed meanwhile is taken in at the next outputs(). No Wayland
+// compositor marks a monitor primary, so none here is.
+class WaylandOutputLayout : public OutputLayoutSource {
+public:
+    // How long outputs() waits for the compositor before it reports no monitors.
+    static constexpr std::chrono::milliseconds kAnswerTime{2000};
+
+    // `display` empty = $WAYLAND_DISPLAY. Throws GrabletError when no connection can be made
+    // or the compositor does not answer.
+    explicit WaylandOutputLayout(const std::string& display = {},
+                                 std::chrono::milliseconds answerTime = kAnswerTime);
+    ~WaylandOutputLayout() override;
+    WaylandOutputLayout(const WaylandOutputLayout&) = delete;
+    WaylandOutputLayout& operator=(const WaylandOutputLayout&) = delete;
+
+    // Empty when the compositor stopped answering.
+    [[nodiscard]] std::vector<OutputGeometry> outputs() override;
+
+private:
+    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
+                         const char* interface, std::uint32_t version);
+    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+
+    WaylandConnection connection_;
+    std::chrono::milliseconds answerTime_;
+    WaylandOutputs outputs_{connection_};
+    wl_registry* registry_ = nullptr;
+};
+
+}  // namespace grablet
