@@ -408,6 +408,8 @@ def case_print_bound(program):
         s.keep_picture("print-bound")
         s.press_print()
         wait_for(lambda: jpegs(), "the screenshot of Print", timeout=20)
+        check("keeps Print Screen" not in s.stderr(), "told of a hold on a free Print: "
+              + s.stderr())
 
 
 def case_print_freed(program):
@@ -428,6 +430,12 @@ def case_print_freed(program):
         time.sleep(3)
         s.press_print()
         wait_for(lambda: jpegs(), "the screenshot of Print once freed", timeout=20)
+        s.keep_picture("print-freed")
+        said = s.stderr().count("keeps Print Screen")
+        check(said == 1, "the hold on Print told %d times: %s" % (said, s.stderr()))
+        check('gsettings set %s %s "[]"' % SCREENSHOT_UI in s.stderr(),
+              "no step to free Print: " + s.stderr())
+        print(s.stderr().rstrip())
 
 
 def case_latency(program, rounds=9):
