@@ -296,7 +296,8 @@ def case_rig(program):
 
 def armed(s):
     """The program running with its folder chosen and capture on, by keyboard only: the
-    main window has the focus as it maps (folder field, then Выбрать, then Запустить)."""
+    shortcut it binds as it starts added in Settings' dialog, then the main window has the
+    focus (folder field, then Выбрать, then Запустить)."""
     s.leave_overview()
     s.launch()
     wait_for(lambda: ROUTE_LINE in s.stderr(), "the route line", timeout=30)
