@@ -226,7 +226,9 @@ EOF
     program=/usr/local/bin/grablet
   fi
   phase "the $desktop cases, program built in the tree"
-  in_tree "python3 /src/grablet/$harness $program $*" || status=1
+  # GRABLET_GNOME_PICTURES (a folder inside the tree) keeps the GNOME cases' pictures.
+  pictures=${GRABLET_GNOME_PICTURES:+GRABLET_GNOME_PICTURES=$GRABLET_GNOME_PICTURES}
+  in_tree "$pictures python3 /src/grablet/$harness $program $*" || status=1
   if [ -n "$installed" ]; then
     in_tree "xargs -d '\n' rm -f <$build/install_manifest.txt && rm -rf /usr/local/lib/grablet"
   fi

@@ -32,6 +32,7 @@ What GNOME 51 does here (xdg-desktop-portal 1.22.1 with its GNOME backend 51):
   new session (on the same connection too) is bound at once, without a dialog, and gets
   Activated. dconf's Writer says `Notify` on the session bus when the key changes."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -101,6 +102,10 @@ class GnomeSession(SwaySession):
                                   "--address=" + self.base["DBUS_SYSTEM_BUS_ADDRESS"]])
         self.start("dbus", ["dbus-daemon", "--nofork", "--config-file=" + bus_config])
         wait_for(lambda: listening(RUNTIME + "/bus"), "the session bus")
+        # The portal's answers, as the bus carries them: a dialog's answer is seen there.
+        self.answers = self.start("answers", [
+            "dbus-monitor", "--session",
+            "type='signal',interface='org.freedesktop.portal.Request',member='Response'"])
         wait_for(lambda: listening(RUNTIME + "/system_bus"), "the system bus")
         self.start("pipewire", ["pipewire"])
         wait_for(lambda: listening(RUNTIME + "/pipewire-0"), "PipeWire")
@@ -172,7 +177,7 @@ class GnomeSession(SwaySession):
         """Keeps the screen as it is now in GRABLET_GNOME_PICTURES (when named)."""
         folder = os.environ.get("GRABLET_GNOME_PICTURES")
         if folder:
-            return self.picture_file(os.path.join(folder, name + ".png"))
+            return self.picture_file(os.path.join(folder, "%s-%s.png" % (CASE, name)))
         return None
 
     def picture(self, output=None):
@@ -193,6 +198,18 @@ class GnomeSession(SwaySession):
             os.unlink(path)
         pixel = rgb[3 * (100 * w + 100):3 * (100 * w + 100) + 3]
         return max(pixel) < below
+
+    def answers_seen(self):
+        with open(self.logs["answers"]) as log:
+            return log.read()
+
+    def shortcuts_answered(self):
+        """The portal's answer to BindShortcuts (the Response that carries "shortcuts") as
+        dbus-monitor printed it, or None before it comes."""
+        for block in re.split(r"(?m)^(?=signal )", self.answers_seen()):
+            if "member=Response" in block and '"shortcuts"' in block:
+                return block
+        return None
 
     def press_print(self):
         self.input.tap("Print")
@@ -279,10 +296,14 @@ def case_rig(program):
 
 def armed(s):
     """The program running with its folder chosen and capture on, by keyboard only: the
-    main window has the focus as it maps (folder field, then Выбрать, then Запустить)."""
+    shortcut it binds as it starts added in Settings' dialog, then the main window has the
+    focus (folder field, then Выбрать, then Запустить)."""
     s.leave_overview()
     s.launch()
     wait_for(lambda: ROUTE_LINE in s.stderr(), "the route line", timeout=30)
+    # The program binds its shortcut as it starts: Settings' dialog takes the focus until
+    # the user answers it, then the main window has it back.
+    accept_shortcut_dialog(s)
     time.sleep(2)  # the window mapped and focused
     s.input.tap("Tab")
     s.input.tap("space")
@@ -361,15 +382,19 @@ def case_permission_names_grablet(program):
 def accept_shortcut_dialog(s):
     """Settings' "Add Keyboard Shortcuts" dialog comes up with the focus on its one row:
     Shift+Tab reaches Add. The keys go nowhere else: no dialog (the program says it could
-    not bind) is a failure."""
+    not bind) is a failure, and so is a dialog the portal never answers for."""
     wait_for(lambda: s.has_owner(SHORTCUTS_PROVIDER) or "could not be bound" in s.stderr(),
-             "the shortcut dialog's provider", timeout=30)
+             "the shortcut dialog's provider", timeout=60)
     check("could not be bound" not in s.stderr(), "not bound: " + s.stderr())
     time.sleep(5)  # the dialog drawn and focused
     s.keep_picture("shortcut-dialog")
     s.input.tap("Shift_L", "Tab")
     s.input.tap("space")
-    time.sleep(2)
+    answer = wait_for(s.shortcuts_answered, "the portal's answer to the shortcut dialog",
+                      timeout=20, interval=0.5)
+    check("uint32 0" in answer, "the shortcut dialog answered " + answer)
+    time.sleep(1)
+    s.keep_picture("shortcut-added")
 
 
 def case_print_bound(program):
@@ -381,10 +406,11 @@ def case_print_bound(program):
         s.allow_screenshots(app_id="")
         s.allow_screenshots()
         armed(s)
-        accept_shortcut_dialog(s)
         s.keep_picture("print-bound")
         s.press_print()
         wait_for(lambda: jpegs(), "the screenshot of Print", timeout=20)
+        check("keeps Print Screen" not in s.stderr(), "told of a hold on a free Print: "
+              + s.stderr())
 
 
 def case_print_freed(program):
@@ -394,7 +420,6 @@ def case_print_freed(program):
         s.allow_screenshots(app_id="")
         s.allow_screenshots()
         armed(s)
-        accept_shortcut_dialog(s)
         wait_for(lambda: "keeps Print Screen" in s.stderr(), "the notice that GNOME keeps Print",
                  timeout=10)
         s.press_print()
@@ -406,6 +431,12 @@ def case_print_freed(program):
         time.sleep(3)
         s.press_print()
         wait_for(lambda: jpegs(), "the screenshot of Print once freed", timeout=20)
+        s.keep_picture("print-freed")
+        said = s.stderr().count("keeps Print Screen")
+        check(said == 1, "the hold on Print told %d times: %s" % (said, s.stderr()))
+        check('gsettings set %s %s "[]"' % SCREENSHOT_UI in s.stderr(),
+              "no step to free Print: " + s.stderr())
+        print(s.stderr().rstrip())
 
 
 def case_latency(program, rounds=9):
@@ -465,7 +496,12 @@ def portal_screenshot(bus):
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
+CASE = ""  # the case this process runs, to name its pictures
+
+
 def inside(program, name):
+    global CASE
+    CASE = name
     os.chdir("/tmp")
     try:
         CASES[name](program)
