@@ -35,22 +35,13 @@ std::string FailureWords(std::uint32_t reason) {
 ExtImageCopySource::ExtImageCopySource(const std::string& display,
                                        std::chrono::milliseconds answerTime)
     : connection_(display), answerTime_(answerTime) {
-    if (!connection_.connected()) {
-        throw GrabletError("Unable to connect to the Wayland display \"" + connection_.name() +
-                           "\"");
-    }
+    connection_.requireConnected();
     // A refusal leaves no proxies behind: the destructor does not run for it.
     try {
         static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
         registry_ = wl_display_get_registry(connection_.get());
         wl_registry_add_listener(registry_, &listener, this);
-        // The globals, then what the outputs bound on the way say about themselves.
-        for (int i = 0; i < 2; ++i) {
-            if (connection_.roundtrip(answerTime_) != WaylandConnection::Wait::Done) {
-                throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                                   "\" did not answer");
-            }
-        }
+        connection_.awaitGlobals(answerTime_);
         if (copies_ == nullptr || sources_ == nullptr) {
             throw GrabletError("The Wayland compositor on \"" + connection_.name() +
                                "\" offers no output image copies (" +

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/DescribeSeconds.h"
+#include "core/GrabletError.h"
 #include "core/ScreenReadError.h"
 
 namespace grablet {
@@ -138,6 +139,20 @@ std::string WaylandConnection::lostReason() const {
         return std::string("the connection to the compositor broke: ") +
                std::strerror(error);  // NOLINT(concurrency-mt-unsafe)
     return "the connection to the compositor broke";
+}
+
+void WaylandConnection::requireConnected() const {
+    if (!connected()) {
+        throw GrabletError("Unable to connect to the Wayland display \"" + name_ + "\"");
+    }
+}
+
+void WaylandConnection::awaitGlobals(std::chrono::milliseconds timeout) {
+    for (int i = 0; i < 2; ++i) {
+        if (roundtrip(timeout) != Wait::Done) {
+            throw GrabletError("The Wayland compositor on \"" + name_ + "\" did not answer");
+        }
+    }
 }
 
 }  // namespace grablet

@@ -41,6 +41,13 @@ public:
     // await of a round trip: the compositor has answered everything sent so far.
     void sync(std::chrono::milliseconds timeout);
 
+    // For a client's start-up: throws GrabletError where the display did not open.
+    void requireConnected() const;
+    // For a client's start-up, after it asked for the registry: two round trips, so that the
+    // globals have come and then what the objects bound on the way say about themselves;
+    // throws GrabletError where the compositor does not answer within `timeout` each.
+    void awaitGlobals(std::chrono::milliseconds timeout);
+
 private:
     [[nodiscard]] Wait flush(std::chrono::steady_clock::time_point deadline);
 

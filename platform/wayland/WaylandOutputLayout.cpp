@@ -2,7 +2,6 @@
 
 #include <wayland-client.h>
 
-#include "core/GrabletError.h"
 #include "core/ScreenReadError.h"
 
 namespace grablet {
@@ -10,22 +9,17 @@ namespace grablet {
 WaylandOutputLayout::WaylandOutputLayout(const std::string& display,
                                          std::chrono::milliseconds answerTime)
     : connection_(display), answerTime_(answerTime) {
-    if (!connection_.connected()) {
-        throw GrabletError("Unable to connect to the Wayland display \"" + connection_.name() +
-                           "\"");
-    }
+    connection_.requireConnected();
     static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
     registry_ = wl_display_get_registry(connection_.get());
     wl_registry_add_listener(registry_, &listener, this);
-    // The globals, then what the outputs bound on the way say about themselves.
-    for (int i = 0; i < 2; ++i) {
-        if (connection_.roundtrip(answerTime_) != WaylandConnection::Wait::Done) {
-            // A refusal runs no destructor: the registry goes here.
-            wl_registry_destroy(registry_);
-            registry_ = nullptr;
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" did not answer");
-        }
+    try {
+        connection_.awaitGlobals(answerTime_);
+    } catch (...) {
+        // A refusal runs no destructor: the registry goes here.
+        wl_registry_destroy(registry_);
+        registry_ = nullptr;
+        throw;
     }
 }
 
