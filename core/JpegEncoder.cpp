@@ -10,6 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "core/FrameRows.h"
 #include "core/GrabletError.h"
 #include "core/JpegBandRecord.h"
 #include "core/JpegJoinCheck.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kQuality = 75;
 constexpr std::size_t kInitialOutputSize = std::size_t{256} * 1024;
 constexpr int kMcuRows = 16;
+constexpr std::size_t kCopyRows = 16;
 
 static_assert(sizeof(JCOEF) == sizeof(std::int16_t), "blocks are copied as 16-bit values");
 
@@ -125,15 +127,16 @@ void Configure(jpeg_compress_struct& cinfo, VectorDestination& dest, int width, 
     }
 }
 
-// Feeds rows until libjpeg has all of them. libjpeg never writes through the row pointers;
-// JSAMPARRAY merely lacks the const.
-void WriteRows(jpeg_compress_struct& cinfo, const std::uint8_t* const* rows) {
+// Feeds rows until libjpeg has `count` more of them. libjpeg never writes through the row
+// pointers; JSAMPARRAY merely lacks the const.
+void WriteRows(jpeg_compress_struct& cinfo, const std::uint8_t* const* rows, JDIMENSION count) {
     auto** samples = const_cast<JSAMPARRAY>(reinterpret_cast<const JSAMPLE* const*>(rows));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const JDIMENSION done = cinfo.next_scanline;
-        if (jpeg_write_scanlines(&cinfo, samples + done, cinfo.image_height - done) == 0) {
+    for (JDIMENSION done = 0; done < count;) {
+        const JDIMENSION taken = jpeg_write_scanlines(&cinfo, samples + done, count - done);
+        if (taken == 0) {
             throw GrabletError("JPEG encoding failed: the encoder accepted no rows");
         }
+        done += taken;
     }
 }
 
@@ -146,12 +149,45 @@ HuffmanTable TableOf(const JHUFF_TBL* table) {
 
 }  // namespace
 
+// Hands one compressor the rows from `top` on: pointers into the frame, or, for a frame given
+// out through FrameRows, one MCU row at a time copied into a buffer kept with the compressor
+// (small enough to stay in the cache libjpeg then reads it from).
+struct JpegEncoder::RowFeed {
+    std::vector<const std::uint8_t*> pointers;
+    std::vector<std::uint8_t> copy;
+
+    void write(jpeg_compress_struct& cinfo, const FrameView& frame, int top) {
+        const auto first = static_cast<std::size_t>(top);
+        const std::size_t count = cinfo.image_height;
+        if (frame.rows == nullptr) {
+            pointers.resize(count);
+            for (std::size_t y = 0; y < count; ++y) {
+                pointers[y] = frame.pixels + (first + y) * frame.stride;
+            }
+            WriteRows(cinfo, pointers.data(), cinfo.image_height);
+            return;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
+        copy.resize(rowBytes * kCopyRows);
+        pointers.resize(kCopyRows);
+        for (std::size_t y = 0; y < kCopyRows; ++y) {
+            pointers[y] = copy.data() + y * rowBytes;
+        }
+        for (std::size_t y = 0; y < count; y += kCopyRows) {
+            const std::size_t n = std::min(kCopyRows, count - y);
+            frame.rows->copyRows(static_cast<int>(first + y), static_cast<int>(n), copy.data());
+            WriteRows(cinfo, pointers.data(), static_cast<JDIMENSION>(n));
+        }
+    }
+};
+
 // One compressor a band, kept with its buffer from capture to capture.
 struct JpegEncoder::BandSet {
     struct Band {
         Compressor compressor;
         VectorDestination dest;
         std::vector<std::uint8_t> own;
+        RowFeed feed;
         JpegBandRecord record;
         EncodeMcu encodeMcu = nullptr;
 
@@ -176,7 +212,7 @@ struct JpegEncoder::BandSet {
             return TRUE;
         }
 
-        void encode(const FrameView& frame, int top, int bottom, const std::uint8_t* const* rows) {
+        void encode(const FrameView& frame, int top, int bottom) {
             jpeg_compress_struct& cinfo = compressor.cinfo;
             try {
                 Configure(cinfo, dest, frame.width, bottom - top);
@@ -190,7 +226,7 @@ struct JpegEncoder::BandSet {
                 if (encodeMcu == nullptr) {
                     throw JpegScanJoin::Mismatch("the Huffman coder is out of reach");
                 }
-                WriteRows(cinfo, rows + top);
+                feed.write(cinfo, frame, top);
                 jpeg_finish_compress(&cinfo);
             } catch (...) {
                 jpeg_abort_compress(&cinfo);
@@ -225,8 +261,8 @@ JpegEncoder::JpegEncoder(WorkerPool& pool, std::size_t bands, const JpegJoinChec
 JpegEncoder::~JpegEncoder() = default;
 
 std::span<const std::uint8_t> JpegEncoder::encode(const FrameView& frame) {
-    if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
-        frame.stride < static_cast<std::size_t>(frame.width) * 4) {
+    if ((frame.pixels == nullptr && frame.rows == nullptr) || frame.width <= 0 ||
+        frame.height <= 0 || frame.stride < static_cast<std::size_t>(frame.width) * 4) {
         throw GrabletError("JPEG encoding failed: empty or malformed frame");
     }
     if (bands_ > 1 && frame.height > kMcuRows) {
@@ -240,21 +276,16 @@ std::span<const std::uint8_t> JpegEncoder::encode(const FrameView& frame) {
     return encodeWhole(frame);
 }
 
-void JpegEncoder::pointAtRows(const FrameView& frame) {
-    rows_.resize(static_cast<std::size_t>(frame.height));
-    for (std::size_t y = 0; y < rows_.size(); ++y) {
-        rows_[y] = frame.pixels + y * frame.stride;
-    }
-}
-
 std::span<const std::uint8_t> JpegEncoder::encodeWhole(const FrameView& frame) {
     Compressor c;
     VectorDestination dest;
     dest.buffer = &output_;
     Configure(c.cinfo, dest, frame.width, frame.height);
-    pointAtRows(frame);
+    if (!wholeFeed_) {
+        wholeFeed_ = std::make_unique<RowFeed>();
+    }
     jpeg_start_compress(&c.cinfo, TRUE);
-    WriteRows(c.cinfo, rows_.data());
+    wholeFeed_->write(c.cinfo, frame, 0);
     jpeg_finish_compress(&c.cinfo);
     return {output_.data(), dest.used};
 }
@@ -269,7 +300,6 @@ std::span<const std::uint8_t> JpegEncoder::encodeBands(const FrameView& frame) {
     while (bands.size() < count) {
         bands.push_back(std::make_unique<BandSet::Band>());
     }
-    pointAtRows(frame);
     const auto top = [&](std::size_t band) {
         return static_cast<int>(
             std::min(band * mcuRows / count * kMcuRows, static_cast<std::size_t>(frame.height)));
@@ -282,7 +312,7 @@ std::span<const std::uint8_t> JpegEncoder::encodeBands(const FrameView& frame) {
             BandSet::Band& band = *bands[i];
             // Band 0 writes straight into the output, which becomes the joined file.
             band.dest.buffer = i == 0 ? &output_ : &band.own;
-            band.encode(frame, top(i), i + 1 == count ? frame.height : top(i + 1), rows_.data());
+            band.encode(frame, top(i), i + 1 == count ? frame.height : top(i + 1));
         },
         [&](std::size_t i) {
             BandSet::Band& band = *bands[i];
@@ -304,7 +334,7 @@ std::span<const std::uint8_t> JpegEncoder::encodeBands(const FrameView& frame) {
 
 void JpegEncoder::release() {
     std::vector<std::uint8_t>().swap(output_);
-    std::vector<const std::uint8_t*>().swap(rows_);
+    wholeFeed_.reset();
     bandSet_.reset();
 }
 

@@ -55,18 +55,18 @@ public:
     [[nodiscard]] std::size_t wholeAgain() const { return wholeAgain_; }
 
 private:
+    struct RowFeed;
     struct BandSet;
 
     std::span<const std::uint8_t> encodeWhole(const FrameView& frame);
     std::span<const std::uint8_t> encodeBands(const FrameView& frame);
-    void pointAtRows(const FrameView& frame);
 
     WorkerPool* pool_ = nullptr;
     std::size_t bands_ = 1;
     std::string refusal_;
     std::size_t wholeAgain_ = 0;
     std::vector<std::uint8_t> output_;
-    std::vector<const std::uint8_t*> rows_;
+    std::unique_ptr<RowFeed> wholeFeed_;
     std::unique_ptr<BandSet> bandSet_;
 };
 

@@ -37,10 +37,14 @@ Mapping MappingFor(int transform, long width, long height) {
 
 }  // namespace
 
+bool TurnsNothing(int transform, bool yInvert) {
+    return (transform < 1 || transform > 7) && !yInvert;
+}
+
 FrameView TurnToScreen(const FrameView& buffer, int transform, bool yInvert,
                        std::vector<std::uint8_t>& out) {
+    if (TurnsNothing(transform, yInvert)) return buffer;
     const bool upright = transform < 1 || transform > 7;
-    if (upright && !yInvert) return buffer;
     const bool quarter = !upright && transform % 2 == 1;
     const int width = quarter ? buffer.height : buffer.width;
     const int height = quarter ? buffer.width : buffer.height;

@@ -20,4 +20,7 @@ namespace grablet {
 FrameView TurnToScreen(const FrameView& buffer, int transform, bool yInvert,
                        std::vector<std::uint8_t>& out);
 
+// Whether TurnToScreen gives `buffer` back untouched for this transform and row order.
+bool TurnsNothing(int transform, bool yInvert);
+
 }  // namespace grablet

@@ -1,5 +1,6 @@
 #include "platform/wayland/ShmBuffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -32,9 +33,10 @@ ShmBuffer::ShmBuffer(wl_shm* shm, std::uint32_t format, int width, int height, s
         throw ScreenReadError("the compositor asked for a " + std::to_string(width) + "x" +
                               std::to_string(height) + " buffer");
     }
-    fd_ = ::memfd_create("grablet-screen", MFD_CLOEXEC);
+    fd_ = ::memfd_create("grablet-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd_ < 0) Fail("no shared memory");
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 ||
+        ::fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
         ::close(fd_);
         Fail("no shared memory");
     }

@@ -8,8 +8,9 @@ struct wl_shm;
 
 namespace grablet {
 
-// One wl_shm buffer over a memfd of this process, mapped for reading. Making one costs the
-// compositor more than a whole screen copy, so the owner keeps it for as long as the
+// One wl_shm buffer over a memfd of this process, sealed at its size (the compositor cannot
+// shrink it under a read) and mapped for reading where pixels must be turned or converted. Making
+// one costs the compositor more than a whole screen copy, so the owner keeps it for as long as the
 // output's size and format stay the same.
 class ShmBuffer {
 public:
@@ -24,6 +25,7 @@ public:
     }
     [[nodiscard]] wl_buffer* get() const { return buffer_; }
     [[nodiscard]] const std::uint8_t* pixels() const { return pixels_; }
+    [[nodiscard]] int fd() const { return fd_; }
 
 private:
     std::uint32_t format_;

@@ -49,6 +49,11 @@ ShmBuffer& ShmScreenFrame::prepare(wl_shm* shm, std::uint32_t format, int width,
 FrameView ShmScreenFrame::show(int transform, bool yInvert) {
     const FrameView filled{buffer_->pixels(), width_, height_, stride_};
     const ShmPixelConverter converter(format_);
+    if (converter.asIs(false) && TurnsNothing(transform, yInvert)) {
+        rows_ = FdFrameRows(buffer_->fd(), stride_, width_);
+        return {nullptr, width_, height_, static_cast<std::size_t>(width_) * kBytesPerPixel,
+                &rows_};
+    }
     if (converter.asIs(false)) return TurnToScreen(filled, transform, yInvert, turned_);
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * kBytesPerPixel;
     converted_.resize(rowBytes * static_cast<std::size_t>(height_));
@@ -58,6 +63,7 @@ FrameView ShmScreenFrame::show(int transform, bool yInvert) {
 }
 
 void ShmScreenFrame::release() {
+    rows_ = {};
     buffer_.reset();
     std::vector<std::uint8_t>().swap(converted_);
     std::vector<std::uint8_t>().swap(turned_);

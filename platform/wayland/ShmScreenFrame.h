@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/FrameView.h"
+#include "platform/posix/FdFrameRows.h"
 #include "platform/wayland/ShmBuffer.h"
 
 struct wl_shm;
@@ -24,7 +25,8 @@ public:
     [[nodiscard]] ShmBuffer& prepare(wl_shm* shm, std::uint32_t format, int width, int height,
                                      std::size_t stride);
     // The filled buffer as shown on screen: its rows bottom-up first where `yInvert`, then
-    // turned back by the output's wl_output `transform`.
+    // turned back by the output's wl_output `transform`. A buffer shown as it is comes as
+    // rows read from its file, so that the frame never becomes this process's memory.
     [[nodiscard]] FrameView show(int transform, bool yInvert);
     // Gives the buffer and the converted rows back.
     void release();
@@ -41,6 +43,7 @@ private:
     std::size_t buffersMade_ = 0;
     std::vector<std::uint8_t> converted_;
     std::vector<std::uint8_t> turned_;
+    FdFrameRows rows_;
 };
 
 }  // namespace grablet

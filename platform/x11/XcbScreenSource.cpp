@@ -1,7 +1,11 @@
 #include "platform/x11/XcbScreenSource.h"
 
+#include <fcntl.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -11,6 +15,15 @@
 namespace grablet {
 
 namespace {
+
+// Descriptors travel only over a local socket; over TCP sending one would end the connection.
+bool CanPassFiles(xcb_connection_t* c) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return ::getsockname(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&address),
+                         &length) == 0 &&
+           address.ss_family == AF_UNIX;
+}
 
 std::string ErrorText(const xcb_generic_error_t& e) {
     return "the X server answered with error " + std::to_string(e.error_code) + " to request " +
@@ -57,6 +70,10 @@ XcbScreenSource::XcbScreenSource(const std::string& display) : connection_(displ
         XcbReply<xcb_shm_query_version_reply_t> version(
             xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
         shmAvailable_ = version != nullptr;
+        shmTakesFiles_ = version != nullptr &&
+                         (version->major_version > 1 ||
+                          (version->major_version == 1 && version->minor_version >= 2)) &&
+                         CanPassFiles(c);
     }
     primary_ = std::make_unique<PrimaryMonitor>(c, screen->root);
 }
@@ -82,8 +99,20 @@ FrameView XcbScreenSource::grab() {
     const std::size_t stride = (bits + pad - 1) / pad * pad / 8;
     const std::size_t size = stride * r.height;
 
-    const std::uint8_t* data = shmAvailable_ ? grabShared(r, size) : nullptr;
-    if (data == nullptr) data = grabPlain(r, size);
+    const std::uint8_t* data = nullptr;
+    if (shmAvailable_ && ensureSegment(size)) {
+        grabShared(r, size);
+        if (segment_.fd >= 0) {
+            segmentRows_ = FdFrameRows(segment_.fd, stride, r.width);
+            return {nullptr, r.width, r.height, static_cast<std::size_t>(r.width) * 4,
+                    &segmentRows_};
+        }
+        data = segment_.addr;
+    } else {
+        // A server on another machine, or no segment to be had: use the plain request.
+        shmAvailable_ = false;
+        data = grabPlain(r, size);
+    }
 
     if (converter_->isBgrx()) return {data, r.width, r.height, stride};
     converted_.resize(static_cast<std::size_t>(r.width) * 4 * r.height);
@@ -93,8 +122,40 @@ FrameView XcbScreenSource::grab() {
 
 bool XcbScreenSource::ensureSegment(std::size_t size) {
     // Kept while it fits and is not wastefully large; a resolution change re-makes it.
-    if (segment_.addr != nullptr && size <= segment_.size && size * 2 > segment_.size) return true;
+    if (segment_.size != 0 && size <= segment_.size && size * 2 > segment_.size) return true;
     freeSegment();
+    // A file is read in pieces, which only BGRX rows can be; other depths are converted
+    // from a mapped frame.
+    return (shmTakesFiles_ && converter_->isBgrx() && attachFile(size)) || attachSystemV(size);
+}
+
+bool XcbScreenSource::attachFile(std::size_t size) {
+    const int fd = ::memfd_create("grablet-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return false;
+    // Sealed at its size, so that the server cannot shrink it under a read.
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // xcb closes the descriptor it sends; the server gets a copy of its own.
+    const int sent = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (sent < 0) {
+        ::close(fd);
+        return false;
+    }
+    const xcb_shm_seg_t id = xcb_generate_id(connection_.get());
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        connection_.get(), xcb_shm_attach_fd_checked(connection_.get(), id, sent, 0)));
+    if (error || connection_.hasError()) {
+        ::close(fd);
+        return false;
+    }
+    segment_ = {id, nullptr, fd, size};
+    return true;
+}
+
+bool XcbScreenSource::attachSystemV(std::size_t size) {
     const int shmid = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (shmid < 0) return false;
     void* addr = ::shmat(shmid, nullptr, 0);
@@ -114,26 +175,23 @@ bool XcbScreenSource::ensureSegment(std::size_t size) {
         ::shmdt(addr);
         return false;
     }
-    segment_ = {id, static_cast<std::uint8_t*>(addr), size};
+    segment_ = {id, static_cast<std::uint8_t*>(addr), -1, size};
     return true;
 }
 
 void XcbScreenSource::freeSegment() {
-    if (segment_.addr == nullptr) return;
+    if (segment_.size == 0) return;
     if (!connection_.hasError()) {
         xcb_shm_detach(connection_.get(), segment_.id);
         xcb_flush(connection_.get());
     }
-    ::shmdt(segment_.addr);
+    if (segment_.addr != nullptr) ::shmdt(segment_.addr);
+    if (segment_.fd >= 0) ::close(segment_.fd);
     segment_ = {};
+    segmentRows_ = {};
 }
 
-const std::uint8_t* XcbScreenSource::grabShared(const ScreenRect& r, std::size_t size) {
-    if (!ensureSegment(size)) {
-        // A server on another machine, or no segment to be had: use the plain request.
-        shmAvailable_ = false;
-        return nullptr;
-    }
+void XcbScreenSource::grabShared(const ScreenRect& r, std::size_t size) {
     xcb_generic_error_t* rawError = nullptr;
     XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_.get(),
@@ -146,7 +204,6 @@ const std::uint8_t* XcbScreenSource::grabShared(const ScreenRect& r, std::size_t
     if (!reply || reply->size < size) {
         throw ScreenReadError("the X server sent no image");
     }
-    return segment_.addr;
 }
 
 const std::uint8_t* XcbScreenSource::grabPlain(const ScreenRect& r, std::size_t size) {

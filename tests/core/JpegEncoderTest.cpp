@@ -10,7 +10,9 @@
 #include "core/GrabletError.h"
 #include "core/JpegEncoder.h"
 #include "core/JpegJoinCheck.h"
+#include "core/ScreenReadError.h"
 #include "core/WorkerPool.h"
+#include "support/CopiedFrameRows.h"
 #include "support/JpegCheck.h"
 
 namespace grablet {
@@ -276,6 +278,11 @@ TEST_P(JpegEncoderBands, JoinedBandsAreTheSingleThreadFile) {
         EXPECT_EQ(std::memcmp(joined.data(), expected.data(), expected.size()), 0);
         EXPECT_EQ(banded.wholeAgain(), 0U);
     }
+    // A frame handed out row by row (a shared-memory file) gives the same bytes too.
+    const test::CopiedFrameRows rows(view);
+    EXPECT_EQ(Encode(single, rows.view()), expected);
+    JpegEncoder banded(pool, 4, check);
+    EXPECT_EQ(Encode(banded, rows.view()), expected);
 }
 
 std::vector<BandedFrame> BandedFrames() {
@@ -355,6 +362,25 @@ TEST(JpegEncoder, BandedEncoderThrowsOnARejectedFrameAndStaysUsable) {
                  GrabletError);
     SyntheticFrame ok(64, 64, 0, 5);
     EXPECT_EQ(Encode(encoder, ok.view), test::EncodeRgbReference(ok.rgb));
+}
+
+// Rows that cannot be read fail the capture as an unreadable screen, on one compressor and on
+// bands, and the next frame encodes as if nothing had happened.
+TEST(JpegEncoder, UnreadableRowsAreAScreenReadErrorAndTheEncoderStaysUsable) {
+    SyntheticFrame frame(300, 200, 0, 9);
+    WorkerPool pool(2);
+    const JpegJoinCheck check;
+    JpegEncoder single;
+    JpegEncoder banded(pool, 4, check);
+    for (JpegEncoder* encoder : {&single, &banded}) {
+        for (const int failFrom : {0, 150, 199}) {
+            SCOPED_TRACE(failFrom);
+            const test::CopiedFrameRows broken(frame.view, failFrom);
+            EXPECT_THROW((void)encoder->encode(broken.view()), ScreenReadError);
+            const test::CopiedFrameRows whole(frame.view);
+            EXPECT_EQ(Encode(*encoder, whole.view()), test::EncodeRgbReference(frame.rgb));
+        }
+    }
 }
 
 }  // namespace

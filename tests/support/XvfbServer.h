@@ -19,6 +19,7 @@ public:
 
     // ":N"
     [[nodiscard]] const std::string& display() const { return display_; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
     // Runs a shell command with DISPLAY pointing at this server; returns its exit status.
     int run(const std::string& command) const;
 

@@ -69,7 +69,9 @@ TEST(WlrScreencopySourceTest, MatchesGrimPixelForPixel) {
 
     WlrScreencopySource source(sway.display());
     const RgbImage grim = sway.grim("HEADLESS-1");
-    const RgbImage copied = FrameToRgb(source.grab());
+    const FrameView frame = source.grab();
+    EXPECT_EQ(frame.pixels, nullptr) << "an upright frame is read from its file, not mapped";
+    const RgbImage copied = FrameToRgb(frame);
     ASSERT_EQ(copied.width, grim.width);
     ASSERT_EQ(copied.height, grim.height);
     EXPECT_LT(test::ShareOf(copied, "ff0000"), 0.995) << "the text is missing";

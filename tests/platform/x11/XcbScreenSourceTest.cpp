@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -242,8 +243,9 @@ bool SegmentsReturnTo(int count) {
     return false;
 }
 
+// Depth 16 is converted from a mapped System V segment.
 TEST(XcbScreenSource, SharedMemoryIsGivenBackOnReleaseAndDestruction) {
-    XvfbServer server({"-screen", "0", "320x200x24"});
+    XvfbServer server({"-screen", "0", "320x200x16"});
     const int before = OwnSegments();
     {
         XcbScreenSource source(server.display());
@@ -257,6 +259,60 @@ TEST(XcbScreenSource, SharedMemoryIsGivenBackOnReleaseAndDestruction) {
         EXPECT_EQ(OwnSegments(), before + 1);
     }
     EXPECT_TRUE(SegmentsReturnTo(before)) << "destruction gives the segment back";
+}
+
+// Mappings of the frame's memory file in a process, and descriptors of it open here.
+int FrameFileMaps(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("memfd:grablet-frame") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+int OpenFrameFiles() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().find("memfd:grablet-frame") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+bool ServerLetsGo(pid_t server) {
+    for (int i = 0; i < 200; ++i) {
+        if (FrameFileMaps(server) == 0) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// BGRX frames travel in a memory file that only the server maps: the frame never becomes
+// this process's memory, and the file goes with release and destruction.
+TEST(XcbScreenSource, BgrxFramesAreReadFromAFileNeverMappedHere) {
+    XvfbServer server({"-screen", "0", "320x200x24"});
+    const int segments = OwnSegments();
+    {
+        XcbScreenSource source(server.display());
+        for (int round = 0; round < 2; ++round) {
+            const FrameView frame = source.grab();
+            EXPECT_EQ(frame.pixels, nullptr);
+            EXPECT_NE(frame.rows, nullptr);
+        }
+        EXPECT_EQ(OpenFrameFiles(), 1) << "one file, kept between grabs";
+        EXPECT_EQ(FrameFileMaps(::getpid()), 0) << "the frame is mapped here";
+        EXPECT_EQ(FrameFileMaps(server.pid()), 1) << "the server does not hold the file";
+        EXPECT_EQ(OwnSegments(), segments);
+        source.release();
+        EXPECT_EQ(OpenFrameFiles(), 0) << "release keeps the file";
+        EXPECT_TRUE(ServerLetsGo(server.pid())) << "release leaves the server holding it";
+        (void)source.grab();
+        EXPECT_EQ(OpenFrameFiles(), 1);
+    }
+    EXPECT_EQ(OpenFrameFiles(), 0) << "destruction keeps the file";
+    EXPECT_TRUE(ServerLetsGo(server.pid())) << "destruction leaves the server holding it";
 }
 
 TEST(XcbScreenSource, PaletteScreenIsAnErrorNotAPicture) {
