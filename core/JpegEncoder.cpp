@@ -25,6 +25,8 @@ namespace {
 constexpr int kQuality = 75;
 constexpr std::size_t kInitialOutputSize = std::size_t{256} * 1024;
 constexpr int kMcuRows = 16;
+// Rows copied at a time from a frame outside this process: one MCU row. 32 and 64 rows were
+// no faster on 1080p frames, and cost more memory for every band.
 constexpr std::size_t kCopyRows = 16;
 
 static_assert(sizeof(JCOEF) == sizeof(std::int16_t), "blocks are copied as 16-bit values");
@@ -150,7 +152,7 @@ HuffmanTable TableOf(const JHUFF_TBL* table) {
 }  // namespace
 
 // Hands one compressor the rows from `top` on: pointers into the frame, or, for a frame given
-// out through FrameRows, one MCU row at a time copied into a buffer kept with the compressor
+// out through FrameRows, kCopyRows at a time copied into a buffer kept with the compressor
 // (small enough to stay in the cache libjpeg then reads it from).
 struct JpegEncoder::RowFeed {
     std::vector<const std::uint8_t*> pointers;
