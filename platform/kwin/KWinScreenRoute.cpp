@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ChooseKWinLayout.h"
 #include "core/FallbackScreenSource.h"
 #include "platform/kwin/KWinScreenSource.h"
 #include "platform/portal/PortalScreenRoute.h"
@@ -16,10 +17,7 @@ namespace grablet {
 ScreenOffer KWinScreenRoute::Offer(const SessionFacts& facts) {
     return OfferOrWhyNot([&facts] {
         ScreenOffer offer;
-        // KWin names its screens by their logical rectangles. XWayland's RandR monitors give
-        // them with the desktop's primary flag, which Wayland never tells a client; without
-        // XWayland, xdg-output's places and sizes are the same rectangles.
-        if (facts.xDisplayIsXWayland || !facts.waylandDisplay) {
+        if (ChooseKWinLayout(facts) == KWinLayout::RandR) {
             offer.outputs = std::make_unique<RandrOutputLayout>();
         } else {
             offer.outputs = std::make_unique<WaylandOutputLayout>();

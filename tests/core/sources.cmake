@@ -2,6 +2,7 @@
 # under Wine).
 set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CaptureSwitchTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChooseKWinLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoosePrimaryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescribeSecondsTest.cpp
