@@ -1,6 +1,7 @@
 // libFuzzer target for the banded encoder: any frame (size, stride, contents from the
 // input) cut into any number of bands must come out as exactly the bytes of one
-// compressor, and through the join itself, not through its fallback to one compressor.
+// compressor, and through the join itself, not through its fallback to one compressor;
+// and so must the same frame handed out row by row, as a server's shared-memory file is.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "core/JpegEncoder.h"
 #include "core/JpegJoinCheck.h"
 #include "core/WorkerPool.h"
+#include "support/CopiedFrameRows.h"
 
 namespace {
 
@@ -77,11 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const grablet::FrameView frame{pixels.data(), width, height, stride};
     const auto expected = encoders.single.encode(frame);
     grablet::JpegEncoder& banded = encoders.withBands(bands);
-    const auto joined = banded.encode(frame);
-    if (joined.size() != expected.size() ||
-        std::memcmp(joined.data(), expected.data(), expected.size()) != 0 ||
-        banded.wholeAgain() != 0) {
-        std::abort();
+    const grablet::test::CopiedFrameRows rows(frame);
+    for (const grablet::FrameView& given : {frame, rows.view()}) {
+        const auto joined = banded.encode(given);
+        if (joined.size() != expected.size() ||
+            std::memcmp(joined.data(), expected.data(), expected.size()) != 0 ||
+            banded.wholeAgain() != 0) {
+            std::abort();
+        }
     }
     return 0;
 }
