@@ -38,48 +38,34 @@ ExtImageCopySource::ExtImageCopySource(const std::string& display,
       answerTime_(answerTime),
       globals_(connection_, outputs_, WaylandGlobals::Memory::Shared,
                [this](wl_registry* registry, std::uint32_t name, const char* interface,
-                      std::uint32_t version) { bind(registry, name, interface, version); }) {
-    // A refusal leaves no proxies behind: the destructor does not run for it, so the managers
-    // go here and the rest with the members.
-    try {
-        globals_.await(answerTime_);
-        if (copies_ == nullptr || sources_ == nullptr) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" offers no output image copies (" +
-                               (copies_ == nullptr ? "ext_image_copy_capture_manager_v1"
-                                                   : "ext_output_image_capture_source_manager_v1") +
-                               ")");
-        }
-        globals_.requireShm();
-    } catch (...) {
-        dropGlobals();
-        throw;
+                      std::uint32_t version) { bind(registry, name, interface, version); }),
+      copies_(nullptr, ext_image_copy_capture_manager_v1_destroy),
+      sources_(nullptr, ext_output_image_capture_source_manager_v1_destroy) {
+    // A refusal runs no destructor; the members let go of what was bound.
+    globals_.await(answerTime_);
+    if (copies_ == nullptr || sources_ == nullptr) {
+        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                           "\" offers no output image copies (" +
+                           (copies_ == nullptr ? "ext_image_copy_capture_manager_v1"
+                                               : "ext_output_image_capture_source_manager_v1") +
+                           ")");
     }
+    globals_.requireShm();
 }
 
-ExtImageCopySource::~ExtImageCopySource() {
-    release();
-    dropGlobals();
-}
-
-void ExtImageCopySource::dropGlobals() {
-    if (sources_ != nullptr) ext_output_image_capture_source_manager_v1_destroy(sources_);
-    sources_ = nullptr;
-    if (copies_ != nullptr) ext_image_copy_capture_manager_v1_destroy(copies_);
-    copies_ = nullptr;
-}
+ExtImageCopySource::~ExtImageCopySource() { release(); }
 
 void ExtImageCopySource::bind(wl_registry* registry, std::uint32_t name, const char* interface,
                               std::uint32_t /*version*/) {
     if (std::strcmp(interface, ext_image_copy_capture_manager_v1_interface.name) == 0 &&
         copies_ == nullptr) {
-        copies_ = static_cast<ext_image_copy_capture_manager_v1*>(
-            wl_registry_bind(registry, name, &ext_image_copy_capture_manager_v1_interface, 1));
+        copies_.reset(static_cast<ext_image_copy_capture_manager_v1*>(
+            wl_registry_bind(registry, name, &ext_image_copy_capture_manager_v1_interface, 1)));
     } else if (std::strcmp(interface, ext_output_image_capture_source_manager_v1_interface.name) ==
                    0 &&
                sources_ == nullptr) {
-        sources_ = static_cast<ext_output_image_capture_source_manager_v1*>(wl_registry_bind(
-            registry, name, &ext_output_image_capture_source_manager_v1_interface, 1));
+        sources_.reset(static_cast<ext_output_image_capture_source_manager_v1*>(wl_registry_bind(
+            registry, name, &ext_output_image_capture_source_manager_v1_interface, 1)));
     }
 }
 
@@ -151,12 +137,12 @@ FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
     // Destroyed in the reverse order, frame first, whether the copy came or not: events for
     // them that arrive later are dropped by libwayland.
     const Owned<ext_image_capture_source_v1> source(
-        ext_output_image_capture_source_manager_v1_create_source(sources_, output.output),
+        ext_output_image_capture_source_manager_v1_create_source(sources_.get(), output.output),
         ext_image_capture_source_v1_destroy);
     Constraints constraints;
     // Without the cursor, as on X11.
     const Owned<ext_image_copy_capture_session_v1> session(
-        ext_image_copy_capture_manager_v1_create_session(copies_, source.get(), 0),
+        ext_image_copy_capture_manager_v1_create_session(copies_.get(), source.get(), 0),
         ext_image_copy_capture_session_v1_destroy);
     ext_image_copy_capture_session_v1_add_listener(session.get(), &sessionListener, &constraints);
     connection_.await([&constraints] { return constraints.done || constraints.stopped; },

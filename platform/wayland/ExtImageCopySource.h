@@ -80,7 +80,6 @@ private:
     // WaylandGlobals' bind: the two managers of this protocol.
     void bind(wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version);
-    void dropGlobals();
     [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
 
     WaylandConnection connection_;
@@ -88,8 +87,9 @@ private:
     WaylandOutputs outputs_{connection_};
     ShmScreenFrame frame_;
     WaylandGlobals globals_;
-    ext_image_copy_capture_manager_v1* copies_ = nullptr;
-    ext_output_image_capture_source_manager_v1* sources_ = nullptr;
+    // Let go of before the globals, also when the construction is refused.
+    WaylandGlobals::Owned<ext_image_copy_capture_manager_v1> copies_;
+    WaylandGlobals::Owned<ext_output_image_capture_source_manager_v1> sources_;
 };
 
 }  // namespace grablet

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct wl_registry;
 struct wl_shm;
@@ -14,14 +15,17 @@ class WaylandOutputs;
 
 // A client's registry and what every Wayland client here binds from it: the outputs (handed
 // to WaylandOutputs, as are their removals) and, for the copies, wl_shm. Any other global
-// goes to the owner's bind, which binds its own protocol's and lets go of them itself. What
-// is bound here is destroyed with it, so a client whose construction is refused leaves
-// none of these proxies behind.
+// goes to the owner's bind, which keeps its own protocol's as Owned. What is bound here is
+// destroyed with it, so a client whose construction is refused leaves none of these proxies
+// behind.
 class WaylandGlobals {
 public:
     // The owner's share of the globals: it binds `interface` where it wants it, else leaves it.
     using Bind = std::function<void(wl_registry* registry, std::uint32_t name,
                                     const char* interface, std::uint32_t version)>;
+    // A proxy the owner bound, let go of by its protocol's destroy (set with the member).
+    template <typename T>
+    using Owned = std::unique_ptr<T, void (*)(T*)>;
     // Whether wl_shm is bound: only a client that has the compositor copy into its memory.
     enum class Memory { None, Shared };
 

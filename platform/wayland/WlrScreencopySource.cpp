@@ -25,39 +25,26 @@ WlrScreencopySource::WlrScreencopySource(const std::string& display,
       answerTime_(answerTime),
       globals_(connection_, outputs_, WaylandGlobals::Memory::Shared,
                [this](wl_registry* registry, std::uint32_t name, const char* interface,
-                      std::uint32_t version) { bind(registry, name, interface, version); }) {
-    // A refusal leaves no proxies behind: the destructor does not run for it, so the manager
-    // goes here and the rest with the members.
-    try {
-        globals_.await(answerTime_);
-        if (manager_ == nullptr) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" offers no screen copies (zwlr_screencopy_manager_v1)");
-        }
-        globals_.requireShm();
-    } catch (...) {
-        dropGlobals();
-        throw;
+                      std::uint32_t version) { bind(registry, name, interface, version); }),
+      manager_(nullptr, zwlr_screencopy_manager_v1_destroy) {
+    // A refusal runs no destructor; the members let go of what was bound.
+    globals_.await(answerTime_);
+    if (manager_ == nullptr) {
+        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                           "\" offers no screen copies (zwlr_screencopy_manager_v1)");
     }
+    globals_.requireShm();
 }
 
-WlrScreencopySource::~WlrScreencopySource() {
-    release();
-    dropGlobals();
-}
-
-void WlrScreencopySource::dropGlobals() {
-    if (manager_ != nullptr) zwlr_screencopy_manager_v1_destroy(manager_);
-    manager_ = nullptr;
-}
+WlrScreencopySource::~WlrScreencopySource() { release(); }
 
 void WlrScreencopySource::bind(wl_registry* registry, std::uint32_t name, const char* interface,
                                std::uint32_t version) {
     if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 &&
         manager_ == nullptr) {
         managerVersion_ = std::min(version, kScreencopyVersion);
-        manager_ = static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
-            registry, name, &zwlr_screencopy_manager_v1_interface, managerVersion_));
+        manager_.reset(static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
+            registry, name, &zwlr_screencopy_manager_v1_interface, managerVersion_)));
     }
 }
 
@@ -110,7 +97,7 @@ FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
     capture.newProtocol = managerVersion_ >= 3;
     // Without the cursor, as on X11.
     std::unique_ptr<zwlr_screencopy_frame_v1, void (*)(zwlr_screencopy_frame_v1*)> frame(
-        zwlr_screencopy_manager_v1_capture_output(manager_, 0, output.output),
+        zwlr_screencopy_manager_v1_capture_output(manager_.get(), 0, output.output),
         zwlr_screencopy_frame_v1_destroy);
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &listener, &capture);
 

@@ -71,7 +71,6 @@ private:
     // WaylandGlobals' bind: the screencopy manager.
     void bind(wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version);
-    void dropGlobals();
     [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
 
     WaylandConnection connection_;
@@ -79,7 +78,8 @@ private:
     WaylandOutputs outputs_{connection_};
     ShmScreenFrame frame_;
     WaylandGlobals globals_;
-    zwlr_screencopy_manager_v1* manager_ = nullptr;
+    // Let go of before the globals, also when the construction is refused.
+    WaylandGlobals::Owned<zwlr_screencopy_manager_v1> manager_;
     std::uint32_t managerVersion_ = 0;
 };
 
