@@ -34,67 +34,39 @@ std::string FailureWords(std::uint32_t reason) {
 
 ExtImageCopySource::ExtImageCopySource(const std::string& display,
                                        std::chrono::milliseconds answerTime)
-    : connection_(display), answerTime_(answerTime) {
-    connection_.requireConnected();
-    // A refusal leaves no proxies behind: the destructor does not run for it.
-    try {
-        static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
-        registry_ = wl_display_get_registry(connection_.get());
-        wl_registry_add_listener(registry_, &listener, this);
-        connection_.awaitGlobals(answerTime_);
-        if (copies_ == nullptr || sources_ == nullptr) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" offers no output image copies (" +
-                               (copies_ == nullptr ? "ext_image_copy_capture_manager_v1"
-                                                   : "ext_output_image_capture_source_manager_v1") +
-                               ")");
-        }
-        if (shm_ == nullptr) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" offers no shared memory (wl_shm)");
-        }
-    } catch (...) {
-        dropGlobals();
-        throw;
+    : connection_(display),
+      answerTime_(answerTime),
+      globals_(connection_, outputs_, WaylandGlobals::Memory::Shared,
+               [this](wl_registry* registry, std::uint32_t name, const char* interface,
+                      std::uint32_t version) { bind(registry, name, interface, version); }),
+      copies_(nullptr, ext_image_copy_capture_manager_v1_destroy),
+      sources_(nullptr, ext_output_image_capture_source_manager_v1_destroy) {
+    // A refusal runs no destructor; the members let go of what was bound.
+    globals_.await(answerTime_);
+    if (copies_ == nullptr || sources_ == nullptr) {
+        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                           "\" offers no output image copies (" +
+                           (copies_ == nullptr ? "ext_image_copy_capture_manager_v1"
+                                               : "ext_output_image_capture_source_manager_v1") +
+                           ")");
     }
+    globals_.requireShm();
 }
 
-ExtImageCopySource::~ExtImageCopySource() {
-    release();
-    dropGlobals();
-}
+ExtImageCopySource::~ExtImageCopySource() { release(); }
 
-void ExtImageCopySource::dropGlobals() {
-    if (sources_ != nullptr) ext_output_image_capture_source_manager_v1_destroy(sources_);
-    sources_ = nullptr;
-    if (copies_ != nullptr) ext_image_copy_capture_manager_v1_destroy(copies_);
-    copies_ = nullptr;
-    if (shm_ != nullptr) wl_shm_destroy(shm_);
-    shm_ = nullptr;
-    if (registry_ != nullptr) wl_registry_destroy(registry_);
-    registry_ = nullptr;
-}
-
-void ExtImageCopySource::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                                  const char* interface, std::uint32_t version) {
-    auto* self = static_cast<ExtImageCopySource*>(data);
-    if (self->outputs_.bind(registry, name, interface, version)) return;
-    if (std::strcmp(interface, wl_shm_interface.name) == 0 && self->shm_ == nullptr) {
-        self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (std::strcmp(interface, ext_image_copy_capture_manager_v1_interface.name) == 0 &&
-               self->copies_ == nullptr) {
-        self->copies_ = static_cast<ext_image_copy_capture_manager_v1*>(
-            wl_registry_bind(registry, name, &ext_image_copy_capture_manager_v1_interface, 1));
+void ExtImageCopySource::bind(wl_registry* registry, std::uint32_t name, const char* interface,
+                              std::uint32_t /*version*/) {
+    if (std::strcmp(interface, ext_image_copy_capture_manager_v1_interface.name) == 0 &&
+        copies_ == nullptr) {
+        copies_.reset(static_cast<ext_image_copy_capture_manager_v1*>(
+            wl_registry_bind(registry, name, &ext_image_copy_capture_manager_v1_interface, 1)));
     } else if (std::strcmp(interface, ext_output_image_capture_source_manager_v1_interface.name) ==
                    0 &&
-               self->sources_ == nullptr) {
-        self->sources_ = static_cast<ext_output_image_capture_source_manager_v1*>(wl_registry_bind(
-            registry, name, &ext_output_image_capture_source_manager_v1_interface, 1));
+               sources_ == nullptr) {
+        sources_.reset(static_cast<ext_output_image_capture_source_manager_v1*>(wl_registry_bind(
+            registry, name, &ext_output_image_capture_source_manager_v1_interface, 1)));
     }
-}
-
-void ExtImageCopySource::OnGlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
-    static_cast<ExtImageCopySource*>(data)->outputs_.remove(name);
 }
 
 void ExtImageCopySource::OnBufferSize(void* data, ext_image_copy_capture_session_v1* /*session*/,
@@ -165,12 +137,12 @@ FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
     // Destroyed in the reverse order, frame first, whether the copy came or not: events for
     // them that arrive later are dropped by libwayland.
     const Owned<ext_image_capture_source_v1> source(
-        ext_output_image_capture_source_manager_v1_create_source(sources_, output.output),
+        ext_output_image_capture_source_manager_v1_create_source(sources_.get(), output.output),
         ext_image_capture_source_v1_destroy);
     Constraints constraints;
     // Without the cursor, as on X11.
     const Owned<ext_image_copy_capture_session_v1> session(
-        ext_image_copy_capture_manager_v1_create_session(copies_, source.get(), 0),
+        ext_image_copy_capture_manager_v1_create_session(copies_.get(), source.get(), 0),
         ext_image_copy_capture_session_v1_destroy);
     ext_image_copy_capture_session_v1_add_listener(session.get(), &sessionListener, &constraints);
     connection_.await([&constraints] { return constraints.done || constraints.stopped; },
@@ -184,8 +156,8 @@ FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
     }
     // Our buffer, our rows: packed.
     const std::size_t stride = static_cast<std::size_t>(std::max(constraints.width, 0)) * 4;
-    ShmBuffer& buffer =
-        frame_.prepare(shm_, constraints.format, constraints.width, constraints.height, stride);
+    ShmBuffer& buffer = frame_.prepare(globals_.shm(), constraints.format, constraints.width,
+                                       constraints.height, stride);
 
     Copy copied;
     const Owned<ext_image_copy_capture_frame_v1> frame(

@@ -8,6 +8,7 @@
 #include "core/ScreenSource.h"
 #include "platform/wayland/ShmScreenFrame.h"
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandGlobals.h"
 #include "platform/wayland/WaylandOutputs.h"
 
 struct ext_image_copy_capture_frame_v1;
@@ -15,7 +16,6 @@ struct ext_image_copy_capture_manager_v1;
 struct ext_image_copy_capture_session_v1;
 struct ext_output_image_capture_source_manager_v1;
 struct wl_registry;
-struct wl_shm;
 
 namespace grablet {
 
@@ -66,9 +66,6 @@ private:
         std::uint32_t reason = 0;
     };
 
-    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                         const char* interface, std::uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     static void OnBufferSize(void* data, ext_image_copy_capture_session_v1* session,
                              std::uint32_t width, std::uint32_t height);
     static void OnShmFormat(void* data, ext_image_copy_capture_session_v1* session,
@@ -80,17 +77,19 @@ private:
     static void OnReady(void* data, ext_image_copy_capture_frame_v1* frame);
     static void OnFailed(void* data, ext_image_copy_capture_frame_v1* frame, std::uint32_t reason);
 
-    void dropGlobals();
+    // WaylandGlobals' bind: the two managers of this protocol.
+    void bind(wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t version);
     [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
 
     WaylandConnection connection_;
     std::chrono::milliseconds answerTime_;
     WaylandOutputs outputs_{connection_};
-    wl_registry* registry_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    ext_image_copy_capture_manager_v1* copies_ = nullptr;
-    ext_output_image_capture_source_manager_v1* sources_ = nullptr;
     ShmScreenFrame frame_;
+    WaylandGlobals globals_;
+    // Let go of before the globals, also when the construction is refused.
+    WaylandGlobals::Owned<ext_image_copy_capture_manager_v1> copies_;
+    WaylandGlobals::Owned<ext_output_image_capture_source_manager_v1> sources_;
 };
 
 }  // namespace grablet

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/OutputLayoutSource.h"
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandGlobals.h"
 #include "platform/wayland/WaylandOutputs.h"
-
-struct wl_registry;
 
 namespace grablet {
 
@@ -27,7 +25,7 @@ public:
     // or the compositor does not answer.
     explicit WaylandOutputLayout(const std::string& display = {},
                                  std::chrono::milliseconds answerTime = kAnswerTime);
-    ~WaylandOutputLayout() override;
+    ~WaylandOutputLayout() override = default;
     WaylandOutputLayout(const WaylandOutputLayout&) = delete;
     WaylandOutputLayout& operator=(const WaylandOutputLayout&) = delete;
 
@@ -35,14 +33,10 @@ public:
     [[nodiscard]] std::vector<OutputGeometry> outputs() override;
 
 private:
-    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                         const char* interface, std::uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
-
     WaylandConnection connection_;
     std::chrono::milliseconds answerTime_;
     WaylandOutputs outputs_{connection_};
-    wl_registry* registry_ = nullptr;
+    WaylandGlobals globals_{connection_, outputs_};
 };
 
 }  // namespace grablet

@@ -21,59 +21,31 @@ constexpr std::uint32_t kScreencopyVersion = 3;
 
 WlrScreencopySource::WlrScreencopySource(const std::string& display,
                                          std::chrono::milliseconds answerTime)
-    : connection_(display), answerTime_(answerTime) {
-    connection_.requireConnected();
-    // A refusal leaves no proxies behind: the destructor does not run for it.
-    try {
-        static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
-        registry_ = wl_display_get_registry(connection_.get());
-        wl_registry_add_listener(registry_, &listener, this);
-        connection_.awaitGlobals(answerTime_);
-        if (manager_ == nullptr) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" offers no screen copies (zwlr_screencopy_manager_v1)");
-        }
-        if (shm_ == nullptr) {
-            throw GrabletError("The Wayland compositor on \"" + connection_.name() +
-                               "\" offers no shared memory (wl_shm)");
-        }
-    } catch (...) {
-        dropGlobals();
-        throw;
+    : connection_(display),
+      answerTime_(answerTime),
+      globals_(connection_, outputs_, WaylandGlobals::Memory::Shared,
+               [this](wl_registry* registry, std::uint32_t name, const char* interface,
+                      std::uint32_t version) { bind(registry, name, interface, version); }),
+      manager_(nullptr, zwlr_screencopy_manager_v1_destroy) {
+    // A refusal runs no destructor; the members let go of what was bound.
+    globals_.await(answerTime_);
+    if (manager_ == nullptr) {
+        throw GrabletError("The Wayland compositor on \"" + connection_.name() +
+                           "\" offers no screen copies (zwlr_screencopy_manager_v1)");
     }
+    globals_.requireShm();
 }
 
-WlrScreencopySource::~WlrScreencopySource() {
-    release();
-    dropGlobals();
-}
+WlrScreencopySource::~WlrScreencopySource() { release(); }
 
-void WlrScreencopySource::dropGlobals() {
-    if (manager_ != nullptr) zwlr_screencopy_manager_v1_destroy(manager_);
-    manager_ = nullptr;
-    if (shm_ != nullptr) wl_shm_destroy(shm_);
-    shm_ = nullptr;
-    if (registry_ != nullptr) wl_registry_destroy(registry_);
-    registry_ = nullptr;
-}
-
-void WlrScreencopySource::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                                   const char* interface, std::uint32_t version) {
-    auto* self = static_cast<WlrScreencopySource*>(data);
-    if (self->outputs_.bind(registry, name, interface, version)) return;
-    if (std::strcmp(interface, wl_shm_interface.name) == 0 && self->shm_ == nullptr) {
-        self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 &&
-               self->manager_ == nullptr) {
-        self->managerVersion_ = std::min(version, kScreencopyVersion);
-        self->manager_ = static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
-            registry, name, &zwlr_screencopy_manager_v1_interface, self->managerVersion_));
+void WlrScreencopySource::bind(wl_registry* registry, std::uint32_t name, const char* interface,
+                               std::uint32_t version) {
+    if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 &&
+        manager_ == nullptr) {
+        managerVersion_ = std::min(version, kScreencopyVersion);
+        manager_.reset(static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
+            registry, name, &zwlr_screencopy_manager_v1_interface, managerVersion_)));
     }
-}
-
-void WlrScreencopySource::OnGlobalRemove(void* data, wl_registry* /*registry*/,
-                                         std::uint32_t name) {
-    static_cast<WlrScreencopySource*>(data)->outputs_.remove(name);
 }
 
 void WlrScreencopySource::OnBuffer(void* data, zwlr_screencopy_frame_v1* /*frame*/,
@@ -125,7 +97,7 @@ FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
     capture.newProtocol = managerVersion_ >= 3;
     // Without the cursor, as on X11.
     std::unique_ptr<zwlr_screencopy_frame_v1, void (*)(zwlr_screencopy_frame_v1*)> frame(
-        zwlr_screencopy_manager_v1_capture_output(manager_, 0, output.output),
+        zwlr_screencopy_manager_v1_capture_output(manager_.get(), 0, output.output),
         zwlr_screencopy_frame_v1_destroy);
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &listener, &capture);
 
@@ -135,8 +107,8 @@ FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
         throw ScreenReadError("the compositor offers " + which + " in no shared-memory format");
     }
     if (!capture.failed) {
-        ShmBuffer& buffer =
-            frame_.prepare(shm_, capture.format, capture.width, capture.height, capture.stride);
+        ShmBuffer& buffer = frame_.prepare(globals_.shm(), capture.format, capture.width,
+                                           capture.height, capture.stride);
         zwlr_screencopy_frame_v1_copy(frame.get(), buffer.get());
         connection_.await([&capture] { return capture.ready || capture.failed; }, answerTime_,
                           "copy the screen");

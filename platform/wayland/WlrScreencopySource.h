@@ -8,10 +8,10 @@
 #include "core/ScreenSource.h"
 #include "platform/wayland/ShmScreenFrame.h"
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandGlobals.h"
 #include "platform/wayland/WaylandOutputs.h"
 
 struct wl_registry;
-struct wl_shm;
 struct zwlr_screencopy_frame_v1;
 struct zwlr_screencopy_manager_v1;
 
@@ -60,9 +60,6 @@ private:
         bool newProtocol = false;  // version 3: buffer_done ends the buffer descriptions
     };
 
-    static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
-                         const char* interface, std::uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
     static void OnBuffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format,
                          std::uint32_t width, std::uint32_t height, std::uint32_t stride);
     static void OnFlags(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t flags);
@@ -71,17 +68,19 @@ private:
     static void OnFailed(void* data, zwlr_screencopy_frame_v1* frame);
     static void OnBufferDone(void* data, zwlr_screencopy_frame_v1* frame);
 
-    void dropGlobals();
+    // WaylandGlobals' bind: the screencopy manager.
+    void bind(wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t version);
     [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
 
     WaylandConnection connection_;
     std::chrono::milliseconds answerTime_;
     WaylandOutputs outputs_{connection_};
-    wl_registry* registry_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    zwlr_screencopy_manager_v1* manager_ = nullptr;
-    std::uint32_t managerVersion_ = 0;
     ShmScreenFrame frame_;
+    WaylandGlobals globals_;
+    // Let go of before the globals, also when the construction is refused.
+    WaylandGlobals::Owned<zwlr_screencopy_manager_v1> manager_;
+    std::uint32_t managerVersion_ = 0;
 };
 
 }  // namespace grablet
