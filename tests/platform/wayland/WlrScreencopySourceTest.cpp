@@ -202,18 +202,9 @@ private:
 // the client's proxy destroyed, which leaves the compositor's object behind for as long as
 // the program runs. An output the compositor removes (unplugged: sway 1.8 and later) goes
 // the same way.
-TEST(WlrScreencopySourceTest, ReleasesItsOutputs) {
-    SwaySession sway(640, 480);
-    sway.swaymsg({"create_output"});
-    WaylandRequestLog log;
-    {
-        WlrScreencopySource source(sway.display());
-        ASSERT_EQ(source.grab().width, 640);
-        EXPECT_EQ(log.text().find(".release()"), std::string::npos);
-    }
-    const std::string text = log.text();
-    log.restore();
-    // Request lines: "[time]  -> wl_output@7.release()".
+// Request lines: "[time]  -> wl_output@7.release()" (libwayland 1.23: "wl_output#7"). Events
+// are not counted: sway 1.10 answers a copy with wl_buffer.release.
+int OutputsReleased(const std::string& text) {
     int released = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -222,7 +213,21 @@ TEST(WlrScreencopySourceTest, ReleasesItsOutputs) {
             ++released;
         }
     }
-    EXPECT_EQ(released, 2) << text.substr(0, 4000);
+    return released;
+}
+
+TEST(WlrScreencopySourceTest, ReleasesItsOutputs) {
+    SwaySession sway(640, 480);
+    sway.swaymsg({"create_output"});
+    WaylandRequestLog log;
+    {
+        WlrScreencopySource source(sway.display());
+        ASSERT_EQ(source.grab().width, 640);
+        EXPECT_EQ(OutputsReleased(log.text()), 0) << "an output let go of while in use";
+    }
+    const std::string text = log.text();
+    log.restore();
+    EXPECT_EQ(OutputsReleased(text), 2) << text.substr(0, 4000);
 }
 
 TEST(WlrScreencopySourceTest, GivesUpOnASilentCompositorInBoundedTime) {
