@@ -21,8 +21,8 @@ namespace grablet {
 // Copies the primary display from an X server over a connection of its own. Pixels come
 // through a MIT-SHM segment kept between grabs (re-made when the size changes), or through
 // a plain GetImage when the server offers no shared memory to this client. Depth 24/32
-// BGRX frames are handed on without a copy: where the server takes a file descriptor for
-// the segment (MIT-SHM 1.2), as rows read from that file while the encoder goes, so that
+// BGRX frames are handed on without conversion: where the server takes a file descriptor
+// for the segment (MIT-SHM 1.2), as rows read from that file while the encoder goes, so that
 // the frame is never mapped into this process; otherwise in a mapped System V segment.
 class XcbScreenSource : public ScreenSource {
 public:
