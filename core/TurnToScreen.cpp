@@ -35,16 +35,17 @@ Mapping MappingFor(int transform, long width, long height) {
     }
 }
 
+// Outside 0 to 7 counts as upright.
+bool Upright(int transform) { return transform < 1 || transform > 7; }
+
 }  // namespace
 
-bool TurnsNothing(int transform, bool yInvert) {
-    return (transform < 1 || transform > 7) && !yInvert;
-}
+bool TurnsNothing(int transform, bool yInvert) { return Upright(transform) && !yInvert; }
 
 FrameView TurnToScreen(const FrameView& buffer, int transform, bool yInvert,
                        std::vector<std::uint8_t>& out) {
     if (TurnsNothing(transform, yInvert)) return buffer;
-    const bool upright = transform < 1 || transform > 7;
+    const bool upright = Upright(transform);
     const bool quarter = !upright && transform % 2 == 1;
     const int width = quarter ? buffer.height : buffer.width;
     const int height = quarter ? buffer.width : buffer.height;

@@ -49,12 +49,14 @@ ShmBuffer& ShmScreenFrame::prepare(wl_shm* shm, std::uint32_t format, int width,
 FrameView ShmScreenFrame::show(int transform, bool yInvert) {
     const FrameView filled{buffer_->pixels(), width_, height_, stride_};
     const ShmPixelConverter converter(format_);
-    if (converter.asIs(false) && TurnsNothing(transform, yInvert)) {
+    if (converter.asIs(false)) {
+        if (!TurnsNothing(transform, yInvert)) {
+            return TurnToScreen(filled, transform, yInvert, turned_);
+        }
         rows_ = FdFrameRows(buffer_->fd(), stride_, width_);
         return {nullptr, width_, height_, static_cast<std::size_t>(width_) * kBytesPerPixel,
                 &rows_};
     }
-    if (converter.asIs(false)) return TurnToScreen(filled, transform, yInvert, turned_);
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * kBytesPerPixel;
     converted_.resize(rowBytes * static_cast<std::size_t>(height_));
     converter.convert(filled.pixels, stride_, width_, height_, false, converted_.data());
