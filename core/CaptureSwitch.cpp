@@ -18,6 +18,7 @@ bool CaptureSwitch::toggle() {
         keyMayBeDown_ = false;
         waitingForRelease_ = false;
         requesting_ = false;
+        held_ = false;
         key_.disarm();
         release_();
     } else {
@@ -34,21 +35,39 @@ void CaptureSwitch::tick() {
     if (!on_) return;
     // Read even while a screen read is open, so that key events do not pile up unseen.
     const bool down = key_.printDown();
+    const bool released = key_.releasedAtLastRead();
+    // A press that began since the last reading: the key was up then, or went up since.
+    const bool pressed = down && (!held_ || released);
     keyMayBeDown_ = down;
+    held_ = down && !released;
     // A press and release that came together (a handed-over tap) were a release first: a
     // failure before them must not swallow the press.
-    if (!down || key_.releasedAtLastRead()) waitingForRelease_ = false;
+    if (!down || released) waitingForRelease_ = false;
     if (requesting_) {
-        if (!read_.ready()) return;
+        if (!read_.ready()) {
+            if (pressed && !toldOfWaiting_) {
+                toldOfWaiting_ = true;
+                tell(PressNotTaken::DesktopStillAnswering);
+            }
+            return;
+        }
         requesting_ = false;
         capture();
         return;
     }
     if (!down || busy_ || waitingForRelease_) return;
+    if (errorShown_) {
+        // The press is answered by the message it would otherwise have failed into; a key
+        // held on is one press.
+        waitingForRelease_ = held_;
+        tell(PressNotTaken::ErrorShown);
+        return;
+    }
     if (read_.request) {
         read_.request();
         if (!read_.ready()) {
             requesting_ = true;
+            toldOfWaiting_ = false;
             return;
         }
     }
@@ -56,14 +75,19 @@ void CaptureSwitch::tick() {
 }
 
 void CaptureSwitch::capture() {
-    // Stays set if the capture throws: a key still held (or the error dialog's own loop
-    // ticking) must not fail again before the user has let go.
-    waitingForRelease_ = true;
+    // A key still held when the capture fails must not fail again before the user has let
+    // go; a key already up (a tap, or a desktop that answered long after the press) leaves
+    // the next press free.
+    waitingForRelease_ = held_;
     capture_(directory_);
     waitingForRelease_ = false;
     busy_ = true;
     sleeper_.sleep(kPause);
     busy_ = false;
+}
+
+void CaptureSwitch::tell(PressNotTaken why) {
+    if (unanswered_) unanswered_(why);
 }
 
 bool CaptureSwitch::ticksNeeded() const {

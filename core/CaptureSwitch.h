@@ -25,6 +25,17 @@ public:
         std::function<void()> request;
         std::function<bool()> ready;
     };
+    // Why a press took no screenshot, for the shell to say so: every press ends in a file or
+    // in words.
+    enum class PressNotTaken {
+        // The desktop still holds the last press's read (a permission dialog may wait for
+        // the user): one request at a time, so this press is not queued.
+        DesktopStillAnswering,
+        // The error message of a failed capture waits for OK or Cancel: a capture now could
+        // fail again inside it.
+        ErrorShown,
+    };
+    using Unanswered = std::function<void(PressNotTaken)>;
 
     static constexpr std::chrono::milliseconds kTickInterval{10};
     static constexpr std::chrono::milliseconds kPause{1000};
@@ -32,6 +43,13 @@ public:
     // `read` empty: the screen is read within the capture itself.
     CaptureSwitch(KeyState& key, Capture capture, Release release, Sleeper& sleeper,
                   ScreenRead read = {});
+
+    // Told of each press that takes no screenshot: while the desktop holds a read, once per
+    // read; while the error message is shown, at each press.
+    void setUnanswered(Unanswered unanswered) { unanswered_ = std::move(unanswered); }
+    // The error message of a failed capture opened or closed. While it is open a press
+    // starts no capture.
+    void setErrorShown(bool shown) { errorShown_ = shown; }
 
     [[nodiscard]] bool isOn() const { return on_; }
     // Flips capture on or off and returns the new state. Directory and `busy` are untouched.
@@ -43,7 +61,7 @@ public:
     [[nodiscard]] bool busy() const { return busy_ || requesting_; }
     // Between the screen read's request and its answer.
     [[nodiscard]] bool requesting() const { return requesting_; }
-    // True after a failed capture until the key has been seen up once.
+    // True after a capture failed while the key was held, until it has been seen up once.
     [[nodiscard]] bool waitingForRelease() const { return waitingForRelease_; }
 
     // workTimer: key down, not busy and not waiting for a release -> capture, pause.
@@ -57,17 +75,24 @@ public:
 
 private:
     void capture();
+    void tell(PressNotTaken why);
 
     KeyState& key_;
     Capture capture_;
     Release release_;
     Sleeper& sleeper_;
     ScreenRead read_;
+    Unanswered unanswered_;
     std::string directory_;
     bool on_ = false;
     bool busy_ = false;
     bool requesting_ = false;
     bool waitingForRelease_ = false;
+    bool errorShown_ = false;
+    // Whether the key is held at the last reading (down, and no release seen with it).
+    bool held_ = false;
+    // Whether the desktop holding the read was told of a press already.
+    bool toldOfWaiting_ = false;
     // Last reading of the key; starts true when switched on so that the first tick reads it.
     bool keyMayBeDown_ = false;
 };

@@ -3,8 +3,11 @@
 namespace grablet {
 
 bool LatchedKey::press() {
+    // A press while the key is down is the desktop's key repeat (GNOME repeats its shortcut's
+    // Activated while Print is held): the held key already reads as down, and latching the
+    // repeat would let it outlive the release, a capture after the key is up.
+    if (!down_) pressedSinceRead_ = true;
     down_ = true;
-    pressedSinceRead_ = true;
     return notify();
 }
 

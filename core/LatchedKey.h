@@ -9,6 +9,7 @@ namespace grablet {
 class LatchedKey {
 public:
     // Returns true when this event makes the latch pending (the descriptor must be woken).
+    // A press while the key is down repeats it and is no new press.
     bool press();
     bool release();
 

@@ -71,6 +71,17 @@ inline constexpr char kDesktopKeepsPrint[] =
     "and Customize Shortcuts → Screenshots → Take a screenshot interactively, or run "
     "gsettings set org.gnome.shell.keybindings show-screenshot-ui \"[]\"";
 
+// A press that took no screenshot, said on standard error and (where the desktop has
+// notifications) in one: the desktop still holds the last press's read, once per read.
+inline constexpr char kDesktopStillAnswering[] =
+    "Print was not taken: the desktop has not yet answered the last one. If it asks whether "
+    "to allow screenshots, answer its dialog (it may be behind a window); press Print again "
+    "after that.";
+// A press while the error message is open: the message is brought to the front.
+inline constexpr char kErrorStillShown[] =
+    "Print was not taken: the error message is still open; choose OK, then press Print "
+    "again.";
+
 // The capture switch's caption: the action its next use performs.
 [[nodiscard]] constexpr const char* SwitchCaption(bool on) { return on ? kStop : kStart; }
 

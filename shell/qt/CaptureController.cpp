@@ -34,6 +34,7 @@ CaptureController::CaptureController(KeyState& key, ScreenshotSaver& saver, QObj
     captureTimer_.setInterval(CaptureSwitch::kTickInterval);
     captureTimer_.setTimerType(Qt::PreciseTimer);
     connect(&captureTimer_, &QTimer::timeout, this, &CaptureController::tick);
+    switch_.setUnanswered([this](CaptureSwitch::PressNotTaken why) { emit pressNotTaken(why); });
 }
 
 CaptureController::~CaptureController() {
@@ -57,6 +58,8 @@ void CaptureController::toggle() {
     }
     emit switched(switch_.isOn());
 }
+
+void CaptureController::setErrorShown(bool shown) { switch_.setErrorShown(shown); }
 
 void CaptureController::tick() {
     FollowOnExit guard([this] { follow(); });

@@ -30,10 +30,14 @@ public:
 public slots:
     // The switch: the start button and the tray menu's first item.
     void toggle();
+    // The error message of a failed capture opened or closed: no capture while it is open.
+    void setErrorShown(bool shown);
 
 signals:
     // After every toggle; `on` tells which caption both switch controls show.
     void switched(bool on);
+    // A press that took no screenshot, and why.
+    void pressNotTaken(grablet::CaptureSwitch::PressNotTaken why);
 
 private:
     void tick();

@@ -51,6 +51,8 @@ void GrabletApplication::handleException(const std::optional<std::string>& messa
     const ExceptionPolicy::Decision decision = policy_.exceptionLeftHandler(message);
     carryOut(decision);
     if (decision.next != ExceptionPolicy::Next::ShowDialog) return;
+    // Said at once, not when the dialog opens: a press in between must not capture either.
+    emit errorShown(true);
     // The dialog runs once the failed handler's event has been delivered: Qt does not
     // deliver a timer's tick again while its previous tick is still being delivered, so a
     // dialog opened inside the tick would keep the capture timer from running meanwhile.
@@ -80,15 +82,24 @@ void GrabletApplication::showErrorDialog(const std::string& message) {
         box.setEscapeButton(cancelButton);
         // The failure may follow a desktop dialog (a permission asked for a capture) that
         // had the focus: once shown, the dialog asks to come to the front and be answered.
-        QTimer::singleShot(0, &box, [&box] {
-            box.raise();
-            box.activateWindow();
-            QApplication::alert(&box);
-        });
+        QTimer::singleShot(0, &box, [this, &box] { askForAnswer(&box); });
+        errorDialog_ = &box;
         box.exec();
+        errorDialog_ = nullptr;
         ok = box.clickedButton() == okButton;
     }
     if (policy_.dialogAnswered(ok) == ExceptionPolicy::Next::EndAtOnce) endAtOnce();
+    emit errorShown(false);
+}
+
+void GrabletApplication::raiseErrorDialog() {
+    if (errorDialog_ != nullptr) askForAnswer(errorDialog_);
+}
+
+void GrabletApplication::askForAnswer(QWidget* dialog) {
+    dialog->raise();
+    dialog->activateWindow();
+    QApplication::alert(dialog);
 }
 
 void GrabletApplication::endAtOnce() {

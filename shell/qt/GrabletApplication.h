@@ -39,6 +39,12 @@ public:
 public slots:
     // Ends the message loop after its current pass; an open error dialog closes as Cancel.
     void requestTerminate();
+    // Brings the open error dialog to the front and asks for the user's attention.
+    void raiseErrorDialog();
+
+signals:
+    // From the exception that calls for the error dialog until the dialog is answered.
+    void errorShown(bool shown);
 
 private:
     // Writes the decision's lines and ends the process when it says so.
@@ -46,10 +52,12 @@ private:
     // Runs the dialog and carries out the answer.
     void showErrorDialog(const std::string& message);
     [[noreturn]] void endAtOnce();
+    void askForAnswer(QWidget* dialog);
 
     ExceptionPolicy policy_;
     std::function<void()> teardown_;
     QWidget* mainWindow_ = nullptr;
+    QWidget* errorDialog_ = nullptr;
 };
 
 }  // namespace grablet

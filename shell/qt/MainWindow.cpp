@@ -120,13 +120,24 @@ void MainWindow::chooseFolder() {
     chooser.setOption(QFileDialog::ShowDirsOnly);
     // Modal to this window only, so that the tray icon and its menu stay usable.
     chooser.setWindowModality(Qt::WindowModal);
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+    const int answer = chooser.exec();
+    takeFocusBack();
+    if (answer != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     const QString chosen = chooser.selectedFiles().constFirst();
     if (chosen.isEmpty()) return;
     // Absolute, with no trailing separator except for the root itself.
     chosenFolder_ = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
     folderField_->setText(chosenFolder_);
     controller_.setDirectory(chosenFolder_.toStdString());
+}
+
+void MainWindow::takeFocusBack() {
+    // Without a window manager (a kiosk, a bare X session) nobody gives the focus back when
+    // the chooser goes: X reverts it to the root, and the keyboard reaches no window of ours.
+    // On Wayland the compositor returns it to the parent by itself and takes an activation
+    // only with a token from a user's input, so nothing is asked there.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    activateWindow();
 }
 
 void MainWindow::switched(bool on) {

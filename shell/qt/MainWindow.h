@@ -33,6 +33,8 @@ protected:
 
 private:
     void chooseFolder();
+    // After the folder chooser: the keyboard back on this window.
+    void takeFocusBack();
     void switched(bool on);
 
     CaptureController& controller_;

@@ -187,6 +187,13 @@ void PlatformLoader::reportPrintBinding(bool bound, const QString& reason) {
                       QString::fromStdString(texts::PrintNotBound(reason.toStdString())));
 }
 
+void PlatformLoader::tell(const char* text) {
+    std::fprintf(stderr, "grablet: %s\n", text);
+    if (notifier_) {
+        notifier_->notify(QString::fromUtf8(texts::kNotificationTitle), QString::fromUtf8(text));
+    }
+}
+
 void PlatformLoader::reportSecondInstance() {
     std::fputs(
         "grablet: another Grablet runs in this session; Print Screen and grablet "

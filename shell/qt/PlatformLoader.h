@@ -45,6 +45,10 @@ public:
     [[nodiscard]] TrayIcon& trayIcon() { return *trayIcon_; }
     [[nodiscard]] const RouteChoice& route() const { return route_; }
 
+    // Says `text` on standard error, and in a desktop notification where the session has
+    // them (no window of ours may be in view).
+    void tell(const char* text);
+
 private:
     void loadXKey();
     void loadPortalKey();

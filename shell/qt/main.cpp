@@ -19,6 +19,7 @@
 #include "core/LoadLocaleFormats.h"
 #include "core/ScreenshotSaver.h"
 #include "core/SessionChoice.h"
+#include "core/Texts.h"
 #include "core/WorkerPool.h"
 #include "platform/portal/PortalRegistry.h"
 #include "platform/posix/AtomicFileSink.h"
@@ -109,6 +110,17 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
         ListWindow listWindow;
         QObject::connect(&mainWindow, &MainWindow::terminateRequested, &app,
                          &GrabletApplication::requestTerminate);
+        QObject::connect(&app, &GrabletApplication::errorShown, &controller,
+                         &CaptureController::setErrorShown);
+        QObject::connect(&controller, &CaptureController::pressNotTaken, &app,
+                         [&](CaptureSwitch::PressNotTaken why) {
+                             if (why == CaptureSwitch::PressNotTaken::ErrorShown) {
+                                 std::fprintf(stderr, "grablet: %s\n", texts::kErrorStillShown);
+                                 app.raiseErrorDialog();
+                             } else {
+                                 platform.tell(texts::kDesktopStillAnswering);
+                             }
+                         });
         app.setMainWindow(&mainWindow);
         app.setTeardown([&] {
             listWindow.hide();

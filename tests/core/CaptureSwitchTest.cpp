@@ -7,8 +7,10 @@
 
 #include "core/CaptureSwitch.h"
 #include "core/FileCreateError.h"
+#include "core/PrintInput.h"
 #include "support/FakeKeyState.h"
 #include "support/FakeSleeper.h"
+#include "support/FakeWakeUp.h"
 
 namespace grablet {
 namespace {
@@ -90,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TickCase{"NewPressAfterAFailureFailsAgain", "101", {1, 2}, "F.F"},
                     TickCase{"TapAfterAFailedTapCaptures", "tt", {1}, "FC"},
                     TickCase{"TapAfterAFailedHoldCaptures", "11t", {1}, "F.C"},
+                    // The key was up when the capture failed: nothing to wait for.
+                    TickCase{"PressAfterAFailedTapCaptures", "t1", {1}, "FC"},
                     TickCase{
                         "SuccessesAfterARecoveredFailureGoOnEveryTick", "10111", {1}, "F.CCC"}),
     [](const testing::TestParamInfo<TickCase>& row) { return std::string(row.param.name); });
@@ -222,6 +226,50 @@ TEST_F(CaptureSwitchLaterScreenTest, AFailedAnswerLeavesTheNextTapWorking) {
     EXPECT_EQ(directories.size(), 2U);
 }
 
+// The desktop answered with a refusal long after the key went up (a person at its dialog):
+// the next press must ask again, not be taken for the failed press still held.
+TEST_F(CaptureSwitchLaterScreenTest, ALateFailureLeavesTheNextPressWorking) {
+    failing = {1};
+    later.toggle();
+    key.down = true;
+    later.tick();
+    key.down = false;
+    later.tick();
+    answered = true;
+    EXPECT_THROW(later.tick(), FileCreateError);
+    answered = false;
+    key.down = true;  // pressed again, still held at the tick
+    later.tick();
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(CaptureSwitchLaterScreenTest, APressWhileTheDesktopHoldsTheReadIsToldOncePerRead) {
+    std::vector<CaptureSwitch::PressNotTaken> told;
+    later.setUnanswered([&](CaptureSwitch::PressNotTaken why) { told.push_back(why); });
+    later.toggle();
+    key.down = true;
+    later.tick();
+    later.tick();  // still the first press
+    EXPECT_TRUE(told.empty());
+    key.released = true;  // two more taps
+    later.tick();
+    later.tick();
+    EXPECT_EQ(told, std::vector<CaptureSwitch::PressNotTaken>{
+                        CaptureSwitch::PressNotTaken::DesktopStillAnswering});
+    EXPECT_EQ(requests, 1) << "the press is not queued";
+    answered = true;
+    key.down = false;
+    key.released = false;
+    later.tick();
+    answered = false;
+    key.down = true;
+    key.released = true;
+    later.tick();  // the next read
+    later.tick();  // a tap while it is held
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(told.size(), 2U);
+}
+
 TEST_F(CaptureSwitchLaterScreenTest, SwitchingOffDropsTheOpenRead) {
     later.toggle();
     key.down = true;
@@ -232,6 +280,47 @@ TEST_F(CaptureSwitchLaterScreenTest, SwitchingOffDropsTheOpenRead) {
     answered = true;
     later.tick();
     EXPECT_TRUE(directories.empty());
+}
+
+TEST_F(CaptureSwitchTest, APressWhileTheErrorIsShownIsToldAndCapturesNothing) {
+    std::vector<CaptureSwitch::PressNotTaken> told;
+    sw.setUnanswered([&](CaptureSwitch::PressNotTaken why) { told.push_back(why); });
+    sw.toggle();
+    sw.setErrorShown(true);
+    key.down = true;
+    std::string outcome;
+    outcome += tickOutcome();
+    outcome += tickOutcome();  // held on: the same press
+    key.down = false;
+    outcome += tickOutcome();
+    key.down = true;  // a tap
+    key.released = true;
+    outcome += tickOutcome();
+    EXPECT_EQ(outcome, "....");
+    EXPECT_EQ(told, std::vector<CaptureSwitch::PressNotTaken>(
+                        2, CaptureSwitch::PressNotTaken::ErrorShown));
+    sw.setErrorShown(false);
+    EXPECT_EQ(tickOutcome(), 'C') << "the next press after OK captures";
+}
+
+// Print held on a desktop that repeats the key's press while it is held (GNOME's shortcut
+// Activated every 30 ms), released during the pause after a capture.
+TEST_F(CaptureSwitchTest, AKeyRepeatedAndReleasedDuringThePauseGivesNoMoreFiles) {
+    test::FakeWakeUp wakeUp;
+    PrintInput input(wakeUp);
+    CaptureSwitch held(
+        input, [this](const std::string& directory) { directories.push_back(directory); }, [] {},
+        sleeper);
+    held.toggle();
+    int pauses = 0;
+    sleeper.during = [&] {
+        if (++pauses < 3) return;
+        for (int repeat = 0; repeat < 10; ++repeat) input.press();
+        input.release();
+    };
+    input.press();
+    for (int tick = 0; tick < 6; ++tick) held.tick();
+    EXPECT_EQ(directories.size(), 3U) << "no file once the key is up";
 }
 
 struct NeedCase {

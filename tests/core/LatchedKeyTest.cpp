@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // A handed-over tap is a press and a release at once: the read tells both.
                     Case{"TapReadsDownAndReleased", "PRrurPrRPru", "w.1u0w1w.1u"},
                     Case{"HeldKeyIsNotReleased", "Prurru", "w1-11-"},
-                    Case{"ForgetDropsTheRelease", "PRrFu", "w.1-"}),
+                    Case{"ForgetDropsTheRelease", "PRrFu", "w.1-"},
+                    // Key repeat while held (read in between, as during the pause after a
+                    // capture) is no press of its own: once released, the key reads up.
+                    Case{"RepeatBeforeTheReleaseIsNoNewPress", "PrPPRr", "w1w..0"},
+                    Case{"PressAfterTheReleaseIsANewPress", "PrRPr", "w1w.1"}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace

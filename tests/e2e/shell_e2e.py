@@ -63,11 +63,10 @@ def case_window(program, shots):
         folder = os.path.join(s.tmp, "shots")
         os.mkdir(folder)
         s.choose_folder(folder)
+        # No window manager runs here (a kiosk, a bare X session): nobody but the program
+        # gives the keyboard back to its window when the chooser closes.
+        wait_for(lambda: s.has_focus(main), "the keyboard focus back on the main window")
         s.click(main, 14 + 2 + 8 + 50, 32 + 16 + 8 + 10)  # into diradd
-        # No window manager runs here: the window takes the keyboard back itself when the
-        # chooser closes or the click comes in, some time after either; keys typed before
-        # that are lost.
-        wait_for(lambda: s.has_focus(main), "the keyboard focus on the main window")
         s.key("Tab", "Tab", "space")
         s.press_print()
         wait_files(folder, 1, "a capture after Tab, Tab, Space")
@@ -195,14 +194,26 @@ def case_error_close_box(program, shots):
         s.__exit__(None, None, None)
 
 
-def case_second_failure(program, shots):
+def case_press_under_dialog(program, shots):
+    """A press while the error dialog waits for its answer takes no screenshot and ends
+    nothing: it says so and brings the dialog forward; after OK the next press captures."""
     s, folder = failing_session(program, shots)
     try:
         s.press_print()
-        wait_dialog(s)
+        dialog = wait_dialog(s)
         s.press_print()  # dispatched by the dialog's own loop
-        check(s.exit_code() == 0, "exit code after a second failure")
-        check("another exception" in s.stderr(), "no diagnostic for the second failure")
+        wait_for(lambda: "Print was not taken: the error message is still open" in s.stderr(),
+                 "the press under the dialog to be answered")
+        check(s.alive(), "the program ended on a press under the dialog")
+        check(len(s.dialogs()) == 1, "dialogs: %r" % s.dialogs())
+        check("another exception" not in s.stderr(), "stderr: " + s.stderr())
+        os.mkdir(folder)
+        s.x("xdotool", "windowfocus", "--sync", dialog[0])
+        s.key("Return")  # OK
+        wait_for(lambda: not s.dialogs(), "the dialog to close after OK")
+        check(stays(lambda: not jpegs(folder), 1.2), "the press under the dialog captured")
+        s.press_print()
+        wait_files(folder, 1, "a capture after OK")
     finally:
         s.__exit__(None, None, None)
 
