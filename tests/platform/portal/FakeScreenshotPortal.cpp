@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <utility>
 
 #include "FakePortalRequest.h"
@@ -36,6 +37,10 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
         message.setDelayedReply(true);
         return {};
     }
+    if (answer_ == Answer::EndUnanswered) {
+        message.setDelayedReply(true);
+        end();
+    }
     QString sender = message.service().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString token = options.value(QStringLiteral("handle_token")).toString();
@@ -49,8 +54,11 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
         respond(path, 2, {});
         return QDBusObjectPath(path);
     }
-    // Request.Close, where the caller sends it, leaves <file>.closed.
-    bus_.registerObject(path, new FakePortalRequest(file_ + QStringLiteral(".closed"), this),
+    // Request.Close, where the caller sends it, leaves <file>.closed and a line in the log.
+    bus_.registerObject(path,
+                        new FakePortalRequest(
+                            file_ + QStringLiteral(".closed"),
+                            [this, path] { note(QStringLiteral("Close ") + path); }, this),
                         QDBusConnection::ExportAllSlots);
     const QVariantMap named{{QStringLiteral("uri"), QUrl::fromLocalFile(file_).toString()}};
     switch (answer_) {
@@ -88,6 +96,21 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
             paint();
             break;
         case Answer::Silent:
+        case Answer::EndUnanswered:
+            break;
+        case Answer::AnswerAndEnd:
+            message.setDelayedReply(true);
+            bus_.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+            end();
+            break;
+        case Answer::EndWhileAsking:
+            paint();
+            QTimer::singleShot(kEndWhileAsking, this, [this] { end(); });
+            break;
+        case Answer::PictureTwice:
+            paint();
+            respond(path, 0, named);
+            respond(path, 0, named);
             break;
         case Answer::Existing:
             respond(path, 0, named);
@@ -109,6 +132,14 @@ void FakeScreenshotPortal::paint() {
         for (int x = 0; x < width_; ++x) picture.setPixel(x, y, PortalPattern(x, y));
     }
     picture.save(file_, "PNG");
+}
+
+void FakeScreenshotPortal::end() {
+    // Answered in turn after everything sent before it: then all that is on the bus.
+    (void)bus_.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    std::_Exit(0);
 }
 
 void FakeScreenshotPortal::respond(const QString& path, uint code, const QVariantMap& results,

@@ -47,21 +47,26 @@ private:
 class PortalSession {
 public:
     explicit PortalSession(const char* answer, int width = 400, int height = 200,
-                           const char* registry = nullptr) {
-        if (answer == nullptr) return;
-        std::vector<std::string> argv{FAKE_PORTAL, answer, picture(), std::to_string(width),
-                                      std::to_string(height)};
-        if (registry != nullptr) {
-            argv.emplace_back(registry);
-            argv.push_back(log());
-        }
-        portal_ = std::make_unique<test::SpawnedProcess>(
-            argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus_.address()});
+                           const char* registry = nullptr)
+        : width_(width), height_(height), registry_(registry) {
+        if (answer != nullptr) startPortal(answer);
     }
 
     [[nodiscard]] const std::string& address() const { return bus_.address(); }
     // The portal process ends.
     void stopPortal() { portal_.reset(); }
+    // A new portal process, answering in its own way, takes the running one's place.
+    void startPortal(const char* answer) {
+        stopPortal();
+        std::vector<std::string> argv{FAKE_PORTAL, answer, picture(), std::to_string(width_),
+                                      std::to_string(height_)};
+        if (registry_ != nullptr) {
+            argv.emplace_back(registry_);
+            argv.push_back(log());
+        }
+        portal_ = std::make_unique<test::SpawnedProcess>(
+            argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus_.address()});
+    }
     [[nodiscard]] std::string picture() const { return (dir_.path() / "shot.png").string(); }
     [[nodiscard]] const test::TempDir& dir() const { return dir_; }
     // The portal's calls in the order they came: "Register <app id> <sender>",
@@ -76,6 +81,9 @@ public:
 private:
     [[nodiscard]] std::string log() const { return (logDir_.path() / "calls").string(); }
 
+    int width_;
+    int height_;
+    const char* registry_;
     test::TempDir dir_;
     test::TempDir logDir_;
     test::PrivateBus bus_;
@@ -225,6 +233,60 @@ TEST(PortalScreenSourceTest, APortalThatEndsWhileAskingEndsTheRead) {
               "Unable to read the screen: the screenshot portal ended before it answered; press "
               "Print again");
 }
+
+const std::string kPortalEnded =
+    "the screenshot portal ended before it answered; press Print again";
+
+struct PortalEndCase {
+    const char* name;
+    const char* answer;
+    std::string error;  // empty: the picture
+    int rounds;         // many where the outcome turns on which message comes first
+};
+
+class PortalEndTest : public testing::TestWithParam<PortalEndCase> {};
+
+// The portal ends (a crash, a restart, an update) or stumbles around one read, round after
+// round: each read ends as the case says, and the next one, from a portal that works,
+// gives the picture. A read that never ends would leave the capture switch busy, every
+// later Print ignored.
+TEST_P(PortalEndTest, EveryReadEndsAndTheNextOneWorks) {
+    const PortalEndCase& c = GetParam();
+    PortalSession session(nullptr);
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+
+    for (int round = 0; round < c.rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        session.startPortal(c.answer);
+        source.request();
+        ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
+        if (c.error.empty()) {
+            EXPECT_EQ(WrongPixels(source.grab()), 0);
+        } else {
+            EXPECT_EQ(GrabError(source), "Unable to read the screen: " + c.error);
+        }
+
+        session.startPortal("picture");
+        source.request();
+        ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
+        EXPECT_EQ(WrongPixels(source.grab()), 0);
+        // Each portal paints the same file: taken with the picture, none is left behind.
+        session.stopPortal();
+        EXPECT_EQ(session.dir().entries(), std::set<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortalEndTest,
+    testing::Values(
+        // Its end may reach us before or after the call's reply has.
+        PortalEndCase{"AnswersTheCallAndEnds", "answer-and-end", kPortalEnded, 20},
+        PortalEndCase{"EndsBeforeItAnswersTheCall", "end-unanswered", kPortalEnded, 20},
+        PortalEndCase{"EndsWhileItAsks", "end-while-asking", kPortalEnded, 5},
+        // The second Response finds nobody listening and no file to take.
+        PortalEndCase{"AnswersTwice", "picture-twice", {}, 5}),
+    [](const testing::TestParamInfo<PortalEndCase>& row) { return std::string(row.param.name); });
 
 // The screenshot helper's own connection gives the portal our name before its first call,
 // once for the portal process.
