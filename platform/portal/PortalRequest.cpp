@@ -254,9 +254,15 @@ void PortalRequest::sendClose() {
 }
 
 void PortalRequest::close() {
+    const bool held = portalHolds_;
     sendClose();
-    unsubscribe();
-    late_ = nullptr;
+    // The portal may have answered before it took the Close, and that Response, still on
+    // its way, may name a picture nobody else would remove: a late-answer handler keeps
+    // listening for it.
+    if (!held || !late_) {
+        unsubscribe();
+        late_ = nullptr;
+    }
     if (state_ != State::Finished) finish(Outcome{Outcome::Kind::Closed, 0, {}, {}});
 }
 

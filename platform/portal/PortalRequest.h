@@ -45,9 +45,10 @@ namespace grablet {
 //   and asked for once more after the call's reply: a portal that ends before its Response
 //   (even one that answers the call and ends at once) ends the request (CallFailed), so
 //   that no wait without a timer outlives the portal.
-// - Subscriptions end when it finishes, except after a timeout while a late-answer handler
-//   is set (setLateAnswer): then the object keeps listening, so that what a late Response
-//   hands over (a picture file) can still be cleaned up; the handler is called at most once.
+// - Subscriptions end when it finishes, except after a timeout or close() while a
+//   late-answer handler is set (setLateAnswer): then the object keeps listening, so that
+//   what a late Response hands over (a picture file) can still be cleaned up; the handler
+//   is called at most once.
 // - close(), or destruction, while the portal still holds the request sends
 //   org.freedesktop.portal.Request.Close to it (a dialog the desktop shows goes away).
 //
@@ -85,7 +86,9 @@ public:
     // Set before start().
     void setResponsePatience(std::chrono::milliseconds patience);
     // Ends the request now: Request.Close to the portal if it holds it, Closed to
-    // `finished` if not finished yet; stops listening for a late answer.
+    // `finished` if not finished yet. A late-answer handler keeps listening where the
+    // portal held the request (its Response may already be on its way); else listening
+    // stops.
     void close();
 
     // Until finished.

@@ -32,15 +32,6 @@ void FakeScreenshotPortal::note(const QString& line) const {
 QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
                                                  const QVariantMap& options,
                                                  const QDBusMessage& message) {
-    note(QStringLiteral("Screenshot ") + message.service());
-    if (answer_ == Answer::Silent) {
-        message.setDelayedReply(true);
-        return {};
-    }
-    if (answer_ == Answer::EndUnanswered) {
-        message.setDelayedReply(true);
-        end();
-    }
     QString sender = message.service().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString token = options.value(QStringLiteral("handle_token")).toString();
@@ -50,16 +41,29 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
     const QVariant interactive = options.value(QStringLiteral("interactive"));
     const bool asExpected = parentWindow.isEmpty() && !token.isEmpty() && interactive.isValid() &&
                             !interactive.toBool();
+    const bool holds = asExpected && answer_ != Answer::Silent && answer_ != Answer::EndUnanswered;
+    if (holds) {
+        // Request.Close, where the caller sends it, leaves its line in the log (no file: the
+        // folder is the picture's, whose emptiness the tests check).
+        bus_.registerObject(
+            path,
+            new FakePortalRequest([this, path] { note(QStringLiteral("Close ") + path); }, this),
+            QDBusConnection::ExportAllSlots);
+    }
+    // Only once the request object is there: a test that has read this line may close it.
+    note(QStringLiteral("Screenshot ") + message.service());
+    if (answer_ == Answer::Silent) {
+        message.setDelayedReply(true);
+        return {};
+    }
+    if (answer_ == Answer::EndUnanswered) {
+        message.setDelayedReply(true);
+        end();
+    }
     if (!asExpected) {
         respond(path, 2, {});
         return QDBusObjectPath(path);
     }
-    // Request.Close, where the caller sends it, leaves <file>.closed and a line in the log.
-    bus_.registerObject(path,
-                        new FakePortalRequest(
-                            file_ + QStringLiteral(".closed"),
-                            [this, path] { note(QStringLiteral("Close ") + path); }, this),
-                        QDBusConnection::ExportAllSlots);
     const QVariantMap named{{QStringLiteral("uri"), QUrl::fromLocalFile(file_).toString()}};
     switch (answer_) {
         case Answer::Picture:

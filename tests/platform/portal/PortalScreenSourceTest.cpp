@@ -288,6 +288,33 @@ INSTANTIATE_TEST_SUITE_P(
         PortalEndCase{"AnswersTwice", "picture-twice", {}, 5}),
     [](const testing::TestParamInfo<PortalEndCase>& row) { return std::string(row.param.name); });
 
+// The capture is switched off while the desktop asks (a permission dialog up): the portal
+// is told to close the request, and switching on again leaves only the new one open.
+TEST(PortalScreenSourceTest, SwitchingOffClosesTheDesktopsRequest) {
+    PortalSession session("never", 400, 200, "none");
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+    const auto count = [&session](const std::string& call) {
+        int n = 0;
+        for (const std::string& line : session.calls()) n += line.rfind(call, 0) == 0 ? 1 : 0;
+        return n;
+    };
+
+    source.request();
+    ASSERT_TRUE(test::WaitUntil([&] { return count("Screenshot ") == 1; }));
+    source.release();
+    ASSERT_TRUE(test::WaitUntil([&] { return count("Close ") == 1; }));
+    source.request();
+    ASSERT_TRUE(test::WaitUntil([&] { return count("Screenshot ") == 2; }));
+
+    const std::vector<std::string> calls = session.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].rfind("Screenshot ", 0), 0u);
+    EXPECT_EQ(calls[1].rfind("Close /org/freedesktop/portal/desktop/request/", 0), 0u);
+    EXPECT_EQ(calls[2], calls[0]);
+    EXPECT_FALSE(source.ready());
+}
+
 // The screenshot helper's own connection gives the portal our name before its first call,
 // once for the portal process.
 TEST(PortalScreenSourceTest, RegistersItsNameBeforeItsFirstCall) {
@@ -353,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The program ends while the desktop still holds the request (a dialog up): the portal is
 // told with Request.Close.
 TEST(PortalScreenSourceTest, ClosesTheOpenRequestWhenDestroyed) {
-    PortalSession session("slow");
+    PortalSession session("slow", 400, 200, "none");
     FakeLayout layout(kLayout);
     auto source = std::make_unique<PortalScreenSource>(layout, kAnswerBound, session.address());
     source->request();
@@ -362,8 +389,10 @@ TEST(PortalScreenSourceTest, ClosesTheOpenRequestWhenDestroyed) {
 
     source.reset();
 
-    EXPECT_TRUE(test::WaitUntil(
-        [&session] { return session.dir().entries().count("shot.png.closed") == 1; }));
+    EXPECT_TRUE(test::WaitUntil([&session] {
+        const std::vector<std::string> calls = session.calls();
+        return calls.size() == 2 && calls[1].rfind("Close ", 0) == 0;
+    }));
 }
 
 // The desktop's clock, or a network home's, is no witness: an old file the portal names is
