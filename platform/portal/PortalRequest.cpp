@@ -142,6 +142,10 @@ void PortalRequest::call() {
     arguments.append(options_);
     message.setArguments(arguments);
     portalHolds_ = true;
+    // Before the call, too: a portal that answers and ends at once must still be heard
+    // ending. The bus takes our messages in the order we send them, so this watch is in
+    // force when the call reaches the portal.
+    if (patience_) watchOwner();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, callBound()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* replied) {
@@ -162,27 +166,47 @@ void PortalRequest::call() {
                     // The desktop answered: what remains is a person's to decide.
                     timer_.stop();
                     if (patience_->count() > 0) timer_.start(*patience_);
-                    watchOwner();
+                    confirmOwner();
                 }
             });
+}
+
+void PortalRequest::confirmOwner() {
+    // Without a timer only the portal's end can end the wait: asked once more, in case its
+    // end went by unheard, so that the wait never rests on one signal alone.
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(DesktopPortal::OwnerQuery(), callBound()), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                if (state_ != State::Calling || !portalHolds_) return;
+                const QDBusPendingReply<QString> owner = *answered;
+                // A bus too slow to say leaves the decision to the watch.
+                if (owner.isError() && owner.error().name() != kNameHasNoOwner) return;
+                if (owner.isError() || owner.value() != owner_) portalEnded();
+            });
+}
+
+void PortalRequest::portalEnded() {
+    portalHolds_ = false;
+    unsubscribe();
+    finish(Outcome{
+        Outcome::Kind::CallFailed,
+        0,
+        {},
+        QDBusError(QDBusError::Disconnected, QStringLiteral("the portal ended before it answered")),
+        held_});
 }
 
 void PortalRequest::watchOwner() {
     // A portal that ends while it holds the request will never answer it: without this,
     // a request with a long patience would wait for a Response that cannot come.
-    auto* watcher = new QDBusServiceWatcher(DesktopPortal::Service(), bus_,
-                                            QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+    ownerWatch_ = new QDBusServiceWatcher(DesktopPortal::Service(), bus_,
+                                          QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(ownerWatch_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString& /*service*/, const QString& oldOwner, const QString&) {
                 if (oldOwner != owner_ || state_ != State::Calling) return;
-                portalHolds_ = false;
-                unsubscribe();
-                finish(Outcome{Outcome::Kind::CallFailed,
-                               0,
-                               {},
-                               QDBusError(QDBusError::Disconnected,
-                                          QStringLiteral("the portal ended before it answered")),
-                               true});
+                portalEnded();
             });
 }
 
@@ -230,9 +254,15 @@ void PortalRequest::sendClose() {
 }
 
 void PortalRequest::close() {
+    const bool held = portalHolds_;
     sendClose();
-    unsubscribe();
-    late_ = nullptr;
+    // The portal may have answered before it took the Close, and that Response, still on
+    // its way, may name a picture nobody else would remove: a late-answer handler keeps
+    // listening for it.
+    if (!held || !late_) {
+        unsubscribe();
+        late_ = nullptr;
+    }
     if (state_ != State::Finished) finish(Outcome{Outcome::Kind::Closed, 0, {}, {}});
 }
 
@@ -240,6 +270,9 @@ void PortalRequest::finish(const Outcome& outcome) {
     if (state_ == State::Finished) return;
     state_ = State::Finished;
     timer_.stop();
+    // Its own signal may be what ends the request.
+    if (ownerWatch_ != nullptr) ownerWatch_->deleteLater();
+    ownerWatch_ = nullptr;
     if (!late_) unsubscribe();
     Finished finished = std::move(finished_);
     finished_ = nullptr;

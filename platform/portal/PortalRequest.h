@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QDBusServiceWatcher;
+
 namespace grablet {
 
 // One call of a desktop portal method that answers through an
@@ -39,9 +41,14 @@ namespace grablet {
 //   within the patience set for it once the call was answered: `held` then) or
 //   Closed (close() or destruction before the end). It is the last thing the object does in
 //   that turn, so the callback may call deleteLater() on it (not delete).
-// - Subscriptions end when it finishes, except after a timeout while a late-answer handler
-//   is set (setLateAnswer): then the object keeps listening, so that what a late Response
-//   hands over (a picture file) can still be cleaned up; the handler is called at most once.
+// - With a response patience set, the portal's owner is watched from before the call on,
+//   and asked for once more after the call's reply: a portal that ends before its Response
+//   (even one that answers the call and ends at once) ends the request (CallFailed), so
+//   that no wait without a timer outlives the portal.
+// - Subscriptions end when it finishes, except after a timeout or close() while a
+//   late-answer handler is set (setLateAnswer): then the object keeps listening, so that
+//   what a late Response hands over (a picture file) can still be cleaned up; the handler
+//   is called at most once.
 // - close(), or destruction, while the portal still holds the request sends
 //   org.freedesktop.portal.Request.Close to it (a dialog the desktop shows goes away).
 //
@@ -74,11 +81,14 @@ public:
     void setLateAnswer(LateAnswer late);
     // From the call's reply on (the desktop holds the request: it may be asking the user),
     // the Response is waited for `patience` instead of what is left of the timeout; zero
-    // waits as long as the desktop holds the request. A portal that ends meanwhile ends the
-    // request (CallFailed). Set before start().
+    // waits as long as the desktop holds the request. A portal that ends after the call
+    // went out, answered or not, ends the request (CallFailed: QDBusError::Disconnected).
+    // Set before start().
     void setResponsePatience(std::chrono::milliseconds patience);
     // Ends the request now: Request.Close to the portal if it holds it, Closed to
-    // `finished` if not finished yet; stops listening for a late answer.
+    // `finished` if not finished yet. A late-answer handler keeps listening where the
+    // portal held the request (its Response may already be on its way); else listening
+    // stops.
     void close();
 
     // Until finished.
@@ -104,6 +114,8 @@ private:
     void call();
     void follow(const QString& path);
     void watchOwner();
+    void confirmOwner();
+    void portalEnded();
     void unsubscribe();
     void sendClose();
     void finish(const Outcome& outcome);
@@ -124,6 +136,7 @@ private:
     bool subscribed_ = false;
     bool portalHolds_ = false;  // the call went out and no Response has come yet
     bool held_ = false;         // the call was answered with the request object
+    QDBusServiceWatcher* ownerWatch_ = nullptr;
     QTimer timer_;
 };
 

@@ -58,6 +58,9 @@ FrameView PortalScreenSource::grab() {
 void PortalScreenSource::release() {
     picture_ = QImage();
     dropRead();
+    // The desktop's dialog for a capture switched off goes away, and switching on again
+    // does not leave two requests open at the desktop.
+    postToWorker([](PortalWorker& worker) { worker.closeRequests(); });
 }
 
 }  // namespace grablet

@@ -24,7 +24,9 @@ namespace grablet {
 // readable when the answer or a failure is in; `timeout` (run on the helper thread, so a
 // silent portal still ends the read) bounds only the desktop taking the call, not the
 // person answering its dialog, so that a late Allow still gives the picture. grab() without
-// an open read requests one and blocks until it ends or `timeout` has passed.
+// an open read requests one and blocks until it ends or `timeout` has passed. release()
+// (the capture switched off) also has the desktop close the requests it still holds
+// (Request.Close), so that its permission dialog goes away.
 // Each failure throws ScreenReadError (what happened; what to do). Answers are taken only from the
 // portal (PortalRequest); the portal's picture file is read and removed (TakePictureFile), also
 // when it comes late; no other file is touched.

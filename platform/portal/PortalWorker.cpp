@@ -109,6 +109,13 @@ void PortalWorker::close() {
     bus_.drop();
 }
 
+void PortalWorker::closeRequests() {
+    // Those that lingered after a timeout, too: the desktop may still show their dialog.
+    for (PortalRequest* request : findChildren<PortalRequest*>(Qt::FindDirectChildrenOnly)) {
+        request->close();
+    }
+}
+
 void PortalWorker::fail(std::uint64_t id, std::string reason) {
     result_.answer(id, {QImage(), std::move(reason)});
 }
@@ -203,7 +210,10 @@ void PortalWorker::ask(std::uint64_t id, std::chrono::milliseconds timeout) {
         QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
         {QString()}, {{QStringLiteral("interactive"), false}}, timeout,
         [this, request, id, timeout](const PortalRequest::Outcome& outcome) {
-            if (outcome.kind == PortalRequest::Outcome::Kind::TimedOut) {
+            // Its Response may still come (the portal may have answered before it took
+            // the Close), naming a picture only we would remove.
+            if (outcome.kind == PortalRequest::Outcome::Kind::TimedOut ||
+                outcome.kind == PortalRequest::Outcome::Kind::Closed) {
                 QTimer::singleShot(kLinger, request, [request] { request->deleteLater(); });
             } else {
                 request->deleteLater();

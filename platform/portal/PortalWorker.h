@@ -25,8 +25,8 @@ namespace grablet {
 // The timeout bounds the desktop taking the call; the answer after that (a person at a
 // permission dialog) is waited for as long as the desktop holds the request. Every verified
 // answer has its picture file taken and removed (TakePictureFile), even one that comes
-// after the timeout or after the read was dropped: a request that timed out keeps
-// listening for kLinger.
+// after the timeout or after the read was dropped: a request that timed out or was closed
+// keeps listening for kLinger.
 class PortalWorker : public BusWorker<PortalResult> {
     Q_OBJECT
 public:
@@ -36,6 +36,10 @@ public:
 
     // In the helper thread: starts read `id`; its outcome goes to `result` within `timeout`.
     void request(std::uint64_t id, std::chrono::milliseconds timeout);
+    // In the helper thread, when the capture is switched off: Request.Close to the portal
+    // for every request it still holds (its dialog goes away); the connection stays for
+    // the next read.
+    void closeRequests();
     // In the helper thread, before it ends: closes the portal's open requests
     // (Request.Close) and drops the connection.
     void close() override;

@@ -64,6 +64,13 @@ protected:
     // Drops the open read; its answer, should it still come, is ignored.
     void dropRead() { result_.drop(); }
 
+    // Runs `job(worker)` on the helper thread, after what was posted before, without
+    // opening a read.
+    template <typename Job>
+    void postToWorker(Job job) {
+        helper_.post(std::move(job));
+    }
+
 private:
     std::chrono::milliseconds timeout_;
     HandOver<Result> result_;

@@ -14,12 +14,19 @@
 
 int main(int argc, char** argv) {
     using Answer = grablet::test::FakeScreenshotPortal::Answer;
-    const std::map<std::string, Answer> answers{
-        {"picture", Answer::Picture},   {"cancel", Answer::Cancel},
-        {"fail", Answer::Fail},         {"never", Answer::Never},
-        {"existing", Answer::Existing}, {"not-a-picture", Answer::NotAPicture},
-        {"slow", Answer::Slow},         {"forged-first", Answer::ForgedFirst},
-        {"silent", Answer::Silent}};
+    const std::map<std::string, Answer> answers{{"picture", Answer::Picture},
+                                                {"cancel", Answer::Cancel},
+                                                {"fail", Answer::Fail},
+                                                {"never", Answer::Never},
+                                                {"existing", Answer::Existing},
+                                                {"not-a-picture", Answer::NotAPicture},
+                                                {"slow", Answer::Slow},
+                                                {"forged-first", Answer::ForgedFirst},
+                                                {"silent", Answer::Silent},
+                                                {"answer-and-end", Answer::AnswerAndEnd},
+                                                {"end-unanswered", Answer::EndUnanswered},
+                                                {"end-while-asking", Answer::EndWhileAsking},
+                                                {"picture-twice", Answer::PictureTwice}};
     // The registry's refusals in xdg-desktop-portal 1.22's words; empty: registered.
     const std::map<std::string, QString> registries{
         {"names", QString()},
@@ -34,7 +41,8 @@ int main(int argc, char** argv) {
         (withRegistry && registries.count(argv[5]) == 0)) {
         std::fprintf(stderr,
                      "usage: %s picture|cancel|fail|never|existing|not-a-picture|slow|forged-first"
-                     "|silent FILE W H [none|names|no-desktop-file|named-already|refuses LOG]\n",
+                     "|silent|answer-and-end|end-unanswered|end-while-asking|picture-twice FILE W "
+                     "H [none|names|no-desktop-file|named-already|refuses LOG]\n",
                      argv[0]);
         return 2;
     }

@@ -1,16 +1,12 @@
 #include "FakePortalRequest.h"
 
-#include <QFile>
 #include <utility>
 
 namespace grablet::test {
 
-FakePortalRequest::FakePortalRequest(QString marker, QObject* parent)
-    : QObject(parent), marker_(std::move(marker)) {}
+FakePortalRequest::FakePortalRequest(std::function<void()> closed, QObject* parent)
+    : QObject(parent), closed_(std::move(closed)) {}
 
-void FakePortalRequest::Close() {
-    QFile file(marker_);
-    if (file.open(QIODevice::WriteOnly)) file.write("closed\n");
-}
+void FakePortalRequest::Close() { closed_(); }
 
 }  // namespace grablet::test

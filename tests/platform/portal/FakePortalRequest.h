@@ -1,23 +1,23 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <functional>
 
 namespace grablet::test {
 
 // org.freedesktop.portal.Request as the fake portal serves it on each request path: Close
-// leaves a file behind, so that a test can see that it came.
+// tells `closed`, so that a test can see that it came.
 class FakePortalRequest : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
 public:
-    FakePortalRequest(QString marker, QObject* parent);
+    FakePortalRequest(std::function<void()> closed, QObject* parent);
 
 public slots:
     void Close();
 
 private:
-    QString marker_;
+    std::function<void()> closed_;
 };
 
 }  // namespace grablet::test

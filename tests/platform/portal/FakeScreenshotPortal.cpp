@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <utility>
 
 #include "FakePortalRequest.h"
@@ -31,11 +32,6 @@ void FakeScreenshotPortal::note(const QString& line) const {
 QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
                                                  const QVariantMap& options,
                                                  const QDBusMessage& message) {
-    note(QStringLiteral("Screenshot ") + message.service());
-    if (answer_ == Answer::Silent) {
-        message.setDelayedReply(true);
-        return {};
-    }
     QString sender = message.service().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString token = options.value(QStringLiteral("handle_token")).toString();
@@ -45,13 +41,29 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
     const QVariant interactive = options.value(QStringLiteral("interactive"));
     const bool asExpected = parentWindow.isEmpty() && !token.isEmpty() && interactive.isValid() &&
                             !interactive.toBool();
+    const bool holds = asExpected && answer_ != Answer::Silent && answer_ != Answer::EndUnanswered;
+    if (holds) {
+        // Request.Close, where the caller sends it, leaves its line in the log (no file: the
+        // folder is the picture's, whose emptiness the tests check).
+        bus_.registerObject(
+            path,
+            new FakePortalRequest([this, path] { note(QStringLiteral("Close ") + path); }, this),
+            QDBusConnection::ExportAllSlots);
+    }
+    // Only once the request object is there: a test that has read this line may close it.
+    note(QStringLiteral("Screenshot ") + message.service());
+    if (answer_ == Answer::Silent) {
+        message.setDelayedReply(true);
+        return {};
+    }
+    if (answer_ == Answer::EndUnanswered) {
+        message.setDelayedReply(true);
+        end();
+    }
     if (!asExpected) {
         respond(path, 2, {});
         return QDBusObjectPath(path);
     }
-    // Request.Close, where the caller sends it, leaves <file>.closed.
-    bus_.registerObject(path, new FakePortalRequest(file_ + QStringLiteral(".closed"), this),
-                        QDBusConnection::ExportAllSlots);
     const QVariantMap named{{QStringLiteral("uri"), QUrl::fromLocalFile(file_).toString()}};
     switch (answer_) {
         case Answer::Picture:
@@ -88,6 +100,21 @@ QDBusObjectPath FakeScreenshotPortal::Screenshot(const QString& parentWindow,
             paint();
             break;
         case Answer::Silent:
+        case Answer::EndUnanswered:
+            break;
+        case Answer::AnswerAndEnd:
+            message.setDelayedReply(true);
+            bus_.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+            end();
+            break;
+        case Answer::EndWhileAsking:
+            paint();
+            QTimer::singleShot(kEndWhileAsking, this, [this] { end(); });
+            break;
+        case Answer::PictureTwice:
+            paint();
+            respond(path, 0, named);
+            respond(path, 0, named);
             break;
         case Answer::Existing:
             respond(path, 0, named);
@@ -109,6 +136,14 @@ void FakeScreenshotPortal::paint() {
         for (int x = 0; x < width_; ++x) picture.setPixel(x, y, PortalPattern(x, y));
     }
     picture.save(file_, "PNG");
+}
+
+void FakeScreenshotPortal::end() {
+    // Answered in turn after everything sent before it: then all that is on the bus.
+    (void)bus_.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    std::_Exit(0);
 }
 
 void FakeScreenshotPortal::respond(const QString& path, uint code, const QVariantMap& results,

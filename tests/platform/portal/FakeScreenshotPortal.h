@@ -16,21 +16,27 @@ class FakeScreenshotPortal : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
 public:
     enum class Answer {
-        Picture,      // paints PortalPattern into `file` and names it
-        Cancel,       // response 1
-        Fail,         // response 2
-        Never,        // paints `file` at once, but sends no response at all
-        Existing,     // names `file` as it is (old or missing)
-        NotAPicture,  // writes text into `file` and names it
-        Slow,         // paints `file` at once, names it kSlowAnswer later
-        ForgedFirst,  // another connection first names `file`'s sibling forged.png (white),
-                      // then the portal answers as Picture kForgedLead later
-        Silent        // the call itself is never answered (no request object)
+        Picture,         // paints PortalPattern into `file` and names it
+        Cancel,          // response 1
+        Fail,            // response 2
+        Never,           // paints `file` at once, but sends no response at all
+        Existing,        // names `file` as it is (old or missing)
+        NotAPicture,     // writes text into `file` and names it
+        Slow,            // paints `file` at once, names it kSlowAnswer later
+        ForgedFirst,     // another connection first names `file`'s sibling forged.png (white),
+                         // then the portal answers as Picture kForgedLead later
+        Silent,          // the call itself is never answered (no request object)
+        AnswerAndEnd,    // answers the call with the request object, then ends at once
+        EndUnanswered,   // ends as the call reaches it, answering nothing
+        EndWhileAsking,  // answers the call, paints `file`, ends kEndWhileAsking later
+        PictureTwice     // as Picture, with the same Response sent twice
     };
-    static constexpr int kSlowAnswer = 2000;  // ms
-    static constexpr int kForgedLead = 300;   // ms
+    static constexpr int kSlowAnswer = 2000;     // ms
+    static constexpr int kForgedLead = 300;      // ms
+    static constexpr int kEndWhileAsking = 200;  // ms
 
-    // `log`, where not empty: each call's line ("Screenshot <sender>") is appended there.
+    // `log`, where not empty: each call's line ("Screenshot <sender>", "Close <request
+    // path>") is appended there.
     FakeScreenshotPortal(QDBusConnection bus, Answer answer, QString file, int width, int height,
                          QString log = {});
     // Appends `line` to the log.
@@ -43,6 +49,8 @@ public slots:
 private:
     void respond(const QString& path, uint code, const QVariantMap& results, int delay = 0);
     void paint();
+    // As a portal that crashes: whatever it sent is on the bus, and nothing more comes.
+    [[noreturn]] void end();
 
     QDBusConnection bus_;
     Answer answer_;

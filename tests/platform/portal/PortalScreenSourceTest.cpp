@@ -47,21 +47,26 @@ private:
 class PortalSession {
 public:
     explicit PortalSession(const char* answer, int width = 400, int height = 200,
-                           const char* registry = nullptr) {
-        if (answer == nullptr) return;
-        std::vector<std::string> argv{FAKE_PORTAL, answer, picture(), std::to_string(width),
-                                      std::to_string(height)};
-        if (registry != nullptr) {
-            argv.emplace_back(registry);
-            argv.push_back(log());
-        }
-        portal_ = std::make_unique<test::SpawnedProcess>(
-            argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus_.address()});
+                           const char* registry = nullptr)
+        : width_(width), height_(height), registry_(registry) {
+        if (answer != nullptr) startPortal(answer);
     }
 
     [[nodiscard]] const std::string& address() const { return bus_.address(); }
     // The portal process ends.
     void stopPortal() { portal_.reset(); }
+    // A new portal process, answering in its own way, takes the running one's place.
+    void startPortal(const char* answer) {
+        stopPortal();
+        std::vector<std::string> argv{FAKE_PORTAL, answer, picture(), std::to_string(width_),
+                                      std::to_string(height_)};
+        if (registry_ != nullptr) {
+            argv.emplace_back(registry_);
+            argv.push_back(log());
+        }
+        portal_ = std::make_unique<test::SpawnedProcess>(
+            argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus_.address()});
+    }
     [[nodiscard]] std::string picture() const { return (dir_.path() / "shot.png").string(); }
     [[nodiscard]] const test::TempDir& dir() const { return dir_; }
     // The portal's calls in the order they came: "Register <app id> <sender>",
@@ -76,6 +81,9 @@ public:
 private:
     [[nodiscard]] std::string log() const { return (logDir_.path() / "calls").string(); }
 
+    int width_;
+    int height_;
+    const char* registry_;
     test::TempDir dir_;
     test::TempDir logDir_;
     test::PrivateBus bus_;
@@ -226,6 +234,87 @@ TEST(PortalScreenSourceTest, APortalThatEndsWhileAskingEndsTheRead) {
               "Print again");
 }
 
+const std::string kPortalEnded =
+    "the screenshot portal ended before it answered; press Print again";
+
+struct PortalEndCase {
+    const char* name;
+    const char* answer;
+    std::string error;  // empty: the picture
+    int rounds;         // many where the outcome turns on which message comes first
+};
+
+class PortalEndTest : public testing::TestWithParam<PortalEndCase> {};
+
+// The portal ends (a crash, a restart, an update) or stumbles around one read, round after
+// round: each read ends as the case says, and the next one, from a portal that works,
+// gives the picture. A read that never ends would leave the capture switch busy, every
+// later Print ignored.
+TEST_P(PortalEndTest, EveryReadEndsAndTheNextOneWorks) {
+    const PortalEndCase& c = GetParam();
+    PortalSession session(nullptr);
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+
+    for (int round = 0; round < c.rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        session.startPortal(c.answer);
+        source.request();
+        ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
+        if (c.error.empty()) {
+            EXPECT_EQ(WrongPixels(source.grab()), 0);
+        } else {
+            EXPECT_EQ(GrabError(source), "Unable to read the screen: " + c.error);
+        }
+
+        session.startPortal("picture");
+        source.request();
+        ASSERT_TRUE(test::WaitUntil([&source] { return source.ready(); }));
+        EXPECT_EQ(WrongPixels(source.grab()), 0);
+        // Each portal paints the same file: taken with the picture, none is left behind.
+        session.stopPortal();
+        EXPECT_EQ(session.dir().entries(), std::set<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortalEndTest,
+    testing::Values(
+        // Its end may reach us before or after the call's reply has.
+        PortalEndCase{"AnswersTheCallAndEnds", "answer-and-end", kPortalEnded, 20},
+        PortalEndCase{"EndsBeforeItAnswersTheCall", "end-unanswered", kPortalEnded, 20},
+        PortalEndCase{"EndsWhileItAsks", "end-while-asking", kPortalEnded, 5},
+        // The second Response finds nobody listening and no file to take.
+        PortalEndCase{"AnswersTwice", "picture-twice", {}, 5}),
+    [](const testing::TestParamInfo<PortalEndCase>& row) { return std::string(row.param.name); });
+
+// The capture is switched off while the desktop asks (a permission dialog up): the portal
+// is told to close the request, and switching on again leaves only the new one open.
+TEST(PortalScreenSourceTest, SwitchingOffClosesTheDesktopsRequest) {
+    PortalSession session("never", 400, 200, "none");
+    FakeLayout layout(kLayout);
+    PortalScreenSource source(layout, kAnswerBound, session.address());
+    const auto count = [&session](const std::string& call) {
+        int n = 0;
+        for (const std::string& line : session.calls()) n += line.rfind(call, 0) == 0 ? 1 : 0;
+        return n;
+    };
+
+    source.request();
+    ASSERT_TRUE(test::WaitUntil([&] { return count("Screenshot ") == 1; }));
+    source.release();
+    ASSERT_TRUE(test::WaitUntil([&] { return count("Close ") == 1; }));
+    source.request();
+    ASSERT_TRUE(test::WaitUntil([&] { return count("Screenshot ") == 2; }));
+
+    const std::vector<std::string> calls = session.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].rfind("Screenshot ", 0), 0u);
+    EXPECT_EQ(calls[1].rfind("Close /org/freedesktop/portal/desktop/request/", 0), 0u);
+    EXPECT_EQ(calls[2], calls[0]);
+    EXPECT_FALSE(source.ready());
+}
+
 // The screenshot helper's own connection gives the portal our name before its first call,
 // once for the portal process.
 TEST(PortalScreenSourceTest, RegistersItsNameBeforeItsFirstCall) {
@@ -291,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The program ends while the desktop still holds the request (a dialog up): the portal is
 // told with Request.Close.
 TEST(PortalScreenSourceTest, ClosesTheOpenRequestWhenDestroyed) {
-    PortalSession session("slow");
+    PortalSession session("slow", 400, 200, "none");
     FakeLayout layout(kLayout);
     auto source = std::make_unique<PortalScreenSource>(layout, kAnswerBound, session.address());
     source->request();
@@ -300,8 +389,10 @@ TEST(PortalScreenSourceTest, ClosesTheOpenRequestWhenDestroyed) {
 
     source.reset();
 
-    EXPECT_TRUE(test::WaitUntil(
-        [&session] { return session.dir().entries().count("shot.png.closed") == 1; }));
+    EXPECT_TRUE(test::WaitUntil([&session] {
+        const std::vector<std::string> calls = session.calls();
+        return calls.size() == 2 && calls[1].rfind("Close ", 0) == 0;
+    }));
 }
 
 // The desktop's clock, or a network home's, is no witness: an old file the portal names is
