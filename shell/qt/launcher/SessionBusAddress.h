@@ -4,11 +4,11 @@
 
 namespace grablet {
 
-// Where the session bus is, for `grablet --capture` and for the program: DBUS_SESSION_BUS_ADDRESS,
-// else the user's bus socket in XDG_RUNTIME_DIR (where systemd's user bus listens), as
-// libdbus would look, but never an address that starts a process (BusAddressStartsProcess),
-// nor "autolaunch:" where there is none: libdbus would start a bus of its own through the X
-// display, which outlives us and has no Grablet on it.
+// Where the session bus is, for `grablet --capture` and for the program:
+// DBUS_SESSION_BUS_ADDRESS, else the user's bus socket in XDG_RUNTIME_DIR (where systemd's
+// user bus listens), as libdbus would look, but never an address that starts a process
+// (BusAddressStartsProcess), nor "autolaunch:" where there is none: libdbus would start a bus
+// of its own through the X display, which outlives us and has no Grablet on it.
 class SessionBusAddress {
 public:
     SessionBusAddress();
