@@ -98,13 +98,21 @@ inline constexpr char kUsage[] =
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
+    "Qt's standard options (-display, -platform, -style, -session and the others) are\n"
+    "accepted and handed to Qt when Grablet starts.\n"
+    "\n"
     "Exit status of --capture: 0 handed over, 1 no Grablet running in this session,\n"
     "3 no usable session bus, 4 Grablet did not answer in time. See grablet(1).\n";
 inline constexpr char kVersion[] = "grablet %s\n";
 inline constexpr char kUnknownArgument[] =
     "grablet: unknown option '%s'\nTry 'grablet --help' for more information.\n";
+inline constexpr char kValueMissing[] =
+    "grablet: option '%s' needs a value\nTry 'grablet --help' for more information.\n";
 inline constexpr char kNoSessionBus[] =
     "grablet: no session bus to reach Grablet by (DBUS_SESSION_BUS_ADDRESS is not set)\n";
+inline constexpr char kSessionBusWouldStart[] =
+    "grablet: no session bus to reach Grablet by (DBUS_SESSION_BUS_ADDRESS names none, only "
+    "how to start one)\n";
 inline constexpr char kSessionBusUnusable[] = "grablet: cannot use the session bus: %s\n";
 inline constexpr char kSessionBusSilent[] = "grablet: the session bus did not answer within %u s\n";
 inline constexpr char kNoGrablet[] = "grablet: no running Grablet to take the capture\n";

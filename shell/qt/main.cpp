@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "core/AppId.h"
+#include "core/BusAddressStartsProcess.h"
+#include "core/CommandLine.h"
 #include "core/JpegEncoder.h"
 #include "core/JpegJoinCheck.h"
 #include "core/LoadLocaleFormats.h"
@@ -30,6 +32,7 @@
 #include "shell/qt/ListWindow.h"
 #include "shell/qt/MainWindow.h"
 #include "shell/qt/PlatformLoader.h"
+#include "shell/qt/launcher/SessionBusAddress.h"
 
 namespace {
 
@@ -48,6 +51,18 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     const GlibcLocaleSource localeSource;
     const LocaleFormats formats = LoadLocaleFormats(localeSource);
+
+    // Qt opens the display -display names; the display check and our own X connections
+    // (the screen, the Print key, the tray) open DISPLAY's, which has to be the same one.
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (line.display != nullptr) setenv("DISPLAY", line.display, 1);
+    // libdbus starts a process for an address that says to (a bus of its own through the X
+    // display for "autolaunch:", which outlives us with nobody of the session on it), and
+    // falls back to "autolaunch:" where it finds no address. Qt D-Bus reads the address once,
+    // at its first connection, below.
+    const SessionBusAddress sessionBus;
+    const std::string busAddress = sessionBus.get() != nullptr ? sessionBus.get() : kNoBusAddress;
+    setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
 
     const SessionFacts displays = PlatformLoader::ReadDisplayFacts();
     if (SessionChoice(displays) == Session::None) {

@@ -1,6 +1,7 @@
 # The core tests' sources, shared by the Linux build and the Windows build (which runs them
 # under Wine).
 set(GRABLET_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BusAddressStartsProcessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaptureSwitchTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChooseKWinLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoosePrimaryTest.cpp

@@ -122,7 +122,8 @@ class Session:
                    HOME=os.path.join(self.tmp, "home"))
         os.makedirs(env["HOME"], exist_ok=True)
         env.update(extra or {})
-        return env
+        # None in `extra` takes a variable away.
+        return {k: v for k, v in env.items() if v is not None}
 
     def make_locale(self, source, charmap="UTF-8"):
         """Compiles a glibc locale into the session's own folder; returns the env to use it
@@ -135,13 +136,14 @@ class Session:
         check(result.returncode in (0, 1), "localedef: " + result.stderr)
         return {"LOCPATH": path, "LC_TIME": name}
 
-    def launch(self, env=None, wait=True):
-        """Starts the program and (unless told not to) waits for its main window."""
+    def launch(self, env=None, wait=True, args=()):
+        """Starts the program with `args` and (unless told not to) waits for its main
+        window."""
         self.stderr_path = os.path.join(self.tmp, "stderr.txt")
         self.stderr_file = open(self.stderr_path, "w")
         merged = dict(self.extra_env)
         merged.update(env or {})
-        self.app = subprocess.Popen([self.program], env=self.env(merged),
+        self.app = subprocess.Popen([self.program, *args], env=self.env(merged),
                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file)
         if wait:
             self.main = wait_for(self.main_window, "the main window")

@@ -318,6 +318,58 @@ def case_stale_wayland_display(program, shots):
         check(s.exit_code() == 0, "exit code after close")
 
 
+def case_qt_options(program, shots):
+    """The restart command an X11 session manager runs, with Qt's other standard options: Qt
+    takes them, and the program comes up on the display -display names (DISPLAY is not set).
+    An option that neither Grablet nor Qt knows, or one of Qt's without its value, is an
+    error."""
+    with Session(program, screenshots=shots) as s:
+        s.launch(args=["-session", "1a2b3c4d5e6f-1_7a8b", "-display", s.display,
+                       "-platform", "xcb", "-style", "Fusion"], env={"DISPLAY": None})
+        check("screen copy from the X server" in s.stderr(), "stderr: %r" % s.stderr())
+        s.send_close(s.main)
+        check(s.exit_code() == 0, "exit code after close")
+    for args, said in ((["--bogus"], "grablet: unknown option '--bogus'"),
+                       (["-style"], "grablet: option '-style' needs a value")):
+        result = subprocess.run([program, *args], capture_output=True, text=True, timeout=20)
+        check(result.returncode == 2, "%s: exit code %d" % (args, result.returncode))
+        check(result.stderr.splitlines()[:1] == [said], "%s: stderr %r" % (args, result.stderr))
+
+
+def processes_carrying(entry):
+    """PIDs of the processes whose environment holds `entry`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if entry.encode() in f.read().split(b"\0"):
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def case_bus_address_starts_nothing(program, shots):
+    """A DBUS_SESSION_BUS_ADDRESS that would start a process (a bus of its own through
+    dbus-launch, or a program the address names) and no user bus: the program runs without a
+    session bus and starts nothing."""
+    with Session(program, screenshots=shots) as s:
+        ran = os.path.join(s.tmp, "ran")
+        spawned = os.path.join(s.tmp, "program")
+        with open(spawned, "w") as f:
+            f.write("#!/bin/sh\n: > '%s'\n" % ran)
+        os.chmod(spawned, 0o700)
+        # Only a tag for what the program leaves behind; the program never reads it.
+        tag = ("GRABLET_E2E_TAG", str(os.getpid()))
+        for address in ("autolaunch:", "unixexec:path=" + spawned):
+            s.launch(env={"DBUS_SESSION_BUS_ADDRESS": address, tag[0]: tag[1]})
+            s.send_close(s.main)
+            check(s.exit_code() == 0, address + ": exit code after close")
+            check(not os.path.exists(ran), address + ": the address's program ran")
+            left = processes_carrying("=".join(tag))
+            check(left == [], address + ": left running: %r" % left)
+
+
 def case_no_display(program, shots):
     with tempfile.TemporaryDirectory() as runtime:
         # A socket file its compositor left behind: nobody listens on it any more.

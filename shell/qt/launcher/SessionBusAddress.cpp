@@ -7,13 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/BusAddressStartsProcess.h"
+
 namespace grablet {
 
 SessionBusAddress::SessionBusAddress() {
     const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (given != nullptr && given[0] != '\0') {
-        address_ = given;
-        return;
+        if (!BusAddressStartsProcess(given)) {
+            address_ = given;
+            return;
+        }
+        // Some profiles and containers set "autolaunch:": no bus of the session's, so the
+        // user's own bus socket is the session bus where there is one.
+        startsProcess_ = true;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || runtime[0] != '/') return;

@@ -1,6 +1,7 @@
 // The `grablet` executable: answers --help and --version, hands one Print press to the
 // running program over the session bus for --capture, and otherwise starts the program from
-// its module. Only the last loads Qt.
+// its module, handing it the whole command line (Qt's own options included). Only the last
+// loads Qt.
 #include <cstdio>
 
 #include "core/AppId.h"
@@ -29,7 +30,9 @@ int SendCapture() {
 
     const grablet::SessionBusAddress address;
     if (address.get() == nullptr) {
-        std::fputs(texts::kNoSessionBus, stderr);
+        std::fputs(
+            address.givenStartsProcess() ? texts::kSessionBusWouldStart : texts::kNoSessionBus,
+            stderr);
         return exits::kNoSessionBus;
     }
     grablet::SessionBusConnection bus(address.get());
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
             std::printf(texts::kVersion, GRABLET_VERSION);
             return 0;
         case grablet::LauncherCommand::Misuse:
-            std::fprintf(stderr, texts::kUnknownArgument, line.offending);
+            std::fprintf(stderr, line.valueMissing ? texts::kValueMissing : texts::kUnknownArgument,
+                         line.offending);
             return grablet::kMisuseExitCode;
         case grablet::LauncherCommand::Capture:
             return SendCapture();

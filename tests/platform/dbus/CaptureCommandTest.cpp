@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,9 +110,16 @@ TEST(CaptureCommandTest, HandsOnePressToTheRunningProgram) {
     EXPECT_FALSE(program.key().printDown());
 }
 
-// Without DBUS_SESSION_BUS_ADDRESS the user's bus socket in XDG_RUNTIME_DIR is the session
-// bus, as for libdbus and systemd's user bus.
-TEST(CaptureCommandTest, FindsTheUserBusWithoutAnAddress) {
+// Without DBUS_SESSION_BUS_ADDRESS, or with one that would only start a process, the user's
+// bus socket in XDG_RUNTIME_DIR is the session bus, as for libdbus and systemd's user bus.
+struct UserBusCase {
+    const char* name;
+    const char* givenAddress;
+};
+
+class UserBusTest : public testing::TestWithParam<UserBusCase> {};
+
+TEST_P(UserBusTest, FindsTheUserBus) {
     const QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     test::PrivateBus bus(runtime.filePath(QStringLiteral("bus")).toStdString());
@@ -120,12 +128,20 @@ TEST(CaptureCommandTest, FindsTheUserBusWithoutAnAddress) {
     QProcessEnvironment environment;
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
 
-    const Outcome outcome = RunCaptureCommand({}, environment);
+    const Outcome outcome = RunCaptureCommand(GetParam().givenAddress, environment);
 
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.standardError.toStdString(), "");
     EXPECT_EQ(program.captures(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UserBusTest,
+    testing::Values(UserBusCase{"WithoutAnAddress", ""},
+                    UserBusCase{"BehindAutolaunch", "autolaunch:"},
+                    UserBusCase{"BehindAListWithAutolaunch", "unix:path=/nonexistent;autolaunch:"},
+                    UserBusCase{"BehindAProgramToRun", "unixexec:path=/bin/true"}),
+    [](const testing::TestParamInfo<UserBusCase>& row) { return std::string(row.param.name); });
 
 TEST(CaptureCommandTest, TakenButIgnoredWhileCaptureIsOff) {
     test::PrivateBus bus;
@@ -193,7 +209,18 @@ std::vector<std::string> ProcessesCarrying(const std::string& entry) {
 }
 
 // What `grablet --capture` finds in place of a Grablet that takes the press.
-enum class Obstacle { NoOwner, SilentOwner, StoppedBus, DeadBusAddress, NoBusAddress };
+enum class Obstacle {
+    NoOwner,
+    SilentOwner,
+    StoppedBus,
+    DeadBusAddress,
+    NobodyOnTcp,
+    NoBusAddress,
+    // Addresses for which libdbus starts a process, and no user bus socket to fall back on.
+    Autolaunch,
+    AutolaunchAfterADeadSocket,
+    ProgramToRun
+};
 
 struct FailureCase {
     const char* name;
@@ -203,6 +230,10 @@ struct FailureCase {
     const char* message;
     bool wholeMessage;
 };
+
+inline constexpr char kWouldStart[] =
+    "grablet: no session bus to reach Grablet by (DBUS_SESSION_BUS_ADDRESS names none, only how "
+    "to start one)\n";
 
 class CaptureFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -219,6 +250,8 @@ TEST_P(CaptureFailureTest, SaysWhyInOneLineAndLeavesNothingRunning) {
                        QString::fromStdString(tag.substr(tag.find('=') + 1)));
     std::unique_ptr<SilentOwner> silentOwner;
     std::unique_ptr<test::XvfbServer> display;
+    // What a program the address names leaves when it runs.
+    const QString ran = directory.filePath(QStringLiteral("ran"));
     switch (GetParam().obstacle) {
         case Obstacle::NoOwner:
             break;
@@ -232,13 +265,30 @@ TEST_P(CaptureFailureTest, SaysWhyInOneLineAndLeavesNothingRunning) {
         case Obstacle::DeadBusAddress:
             address = "unix:path=" + directory.filePath("nobody-listens").toStdString();
             break;
+        case Obstacle::NobodyOnTcp:
+            address = "tcp:host=127.0.0.1,port=1";
+            break;
         case Obstacle::NoBusAddress:
+        case Obstacle::Autolaunch:
+        case Obstacle::AutolaunchAfterADeadSocket:
+        case Obstacle::ProgramToRun: {
             // An X display is what libdbus would autolaunch a bus through.
-            address.clear();
             display = std::make_unique<test::XvfbServer>(std::vector<std::string>{});
             environment.insert("DISPLAY", QString::fromStdString(display->display()));
             environment.insert("XDG_RUNTIME_DIR", directory.path());
+            const std::string program = directory.filePath("program").toStdString();
+            std::ofstream(program) << "#!/bin/sh\n: > '" << ran.toStdString() << "'\n";
+            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+            const std::map<Obstacle, std::string> addresses{
+                {Obstacle::NoBusAddress, ""},
+                {Obstacle::Autolaunch, "autolaunch:"},
+                {Obstacle::AutolaunchAfterADeadSocket,
+                 "unix:path=" + directory.filePath("nobody-listens").toStdString() +
+                     ";autolaunch:"},
+                {Obstacle::ProgramToRun, "unixexec:path=" + program}};
+            address = addresses.at(GetParam().obstacle);
             break;
+        }
     }
 
     const Outcome outcome = RunCaptureCommand(address, environment);
@@ -253,6 +303,7 @@ TEST_P(CaptureFailureTest, SaysWhyInOneLineAndLeavesNothingRunning) {
         EXPECT_EQ(outcome.standardError.count(QLatin1Char('\n')), 1) << said;
     }
     EXPECT_THAT(ProcessesCarrying(tag), testing::IsEmpty());
+    EXPECT_FALSE(QFile::exists(ran));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,11 +316,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 "grablet: the session bus did not answer within 5 s\n", true},
                     FailureCase{"DeadBusAddress", Obstacle::DeadBusAddress, 3,
                                 "grablet: cannot use the session bus: ", false},
+                    FailureCase{"NobodyOnTcp", Obstacle::NobodyOnTcp, 3,
+                                "grablet: cannot use the session bus: ", false},
                     FailureCase{
                         "NoBusAddressWithADisplay", Obstacle::NoBusAddress, 3,
                         "grablet: no session bus to reach Grablet by (DBUS_SESSION_BUS_ADDRESS is "
                         "not set)\n",
-                        true}),
+                        true},
+                    FailureCase{"Autolaunch", Obstacle::Autolaunch, 3, kWouldStart, true},
+                    FailureCase{"AutolaunchAfterADeadSocket", Obstacle::AutolaunchAfterADeadSocket,
+                                3, kWouldStart, true},
+                    FailureCase{"ProgramToRun", Obstacle::ProgramToRun, 3, kWouldStart, true}),
     [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 TEST(CaptureCommandTest, ASecondProgramLeavesTheNameToTheFirst) {
@@ -364,6 +421,12 @@ INSTANTIATE_TEST_SUITE_P(
                       2,
                       "",
                       "grablet: unknown option '--frobnicate'\n"
+                      "Try 'grablet --help' for more information.\n"},
+        ArgumentsCase{"QtOptionWithoutItsValue",
+                      {QStringLiteral("-style")},
+                      2,
+                      "",
+                      "grablet: option '-style' needs a value\n"
                       "Try 'grablet --help' for more information.\n"},
         ArgumentsCase{"UnknownOptionWithACapture",
                       {QStringLiteral("--capture"), QStringLiteral("--now")},
