@@ -71,6 +71,16 @@ inline constexpr char kDesktopKeepsPrint[] =
     "and Customize Shortcuts → Screenshots → Take a screenshot interactively, or run "
     "gsettings set org.gnome.shell.keybindings show-screenshot-ui \"[]\"";
 
+// The desktop refused a screenshot the program asked for by its name. GNOME (43 on) asks
+// whether to allow it only while the asking program's window has the focus, refuses without
+// asking otherwise, and keeps a Deny for good; its Settings hold the switch (GNOME 48-51: the
+// Apps panel, the program's page, Permissions).
+inline constexpr char kScreenshotRefused[] =
+    "the desktop refused the screenshot. GNOME asks for screenshot permission only while "
+    "Grablet's window has the focus: bring Grablet's window to the front and press Print. If "
+    "you denied it before, GNOME does not ask again: switch on Settings → Apps → Grablet → "
+    "Screenshots, then press Print";
+
 // A press that took no screenshot, said on standard error and (where the desktop has
 // notifications) in one: the desktop still holds the last press's read, once per read.
 inline constexpr char kDesktopStillAnswering[] =

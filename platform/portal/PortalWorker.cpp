@@ -54,8 +54,7 @@ std::string RefusedBy(uint code, const std::string& unnamed) {
             // Without our name the desktop asks for "an app" and keeps the answer under the
             // name every nameless program shares: allowing "Grablet" is not possible there.
             if (!unnamed.empty()) return "the desktop refused the screenshot; " + unnamed;
-            return "the desktop refused the screenshot (if it asked whether to allow "
-                   "screenshots, allow them for Grablet and press Print again)";
+            return texts::kScreenshotRefused;
         default:
             return "the screenshot portal failed (response " + std::to_string(code) +
                    "); press Print again";

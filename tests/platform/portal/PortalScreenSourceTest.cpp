@@ -353,9 +353,12 @@ TEST_P(PortalRegistrationTest, ARefusalSaysWhatTheNameNeeds) {
               "Unable to read the screen: the desktop refused the screenshot" + c.error);
 }
 
+// Known by name, the refusal says both ways out on GNOME: the focus for a first ask, the
+// Settings switch after a Deny.
 const std::string kAllowForGrablet =
-    " (if it asked whether to allow screenshots, allow them for Grablet and press Print "
-    "again)";
+    ". GNOME asks for screenshot permission only while Grablet's window has the focus: bring "
+    "Grablet's window to the front and press Print. If you denied it before, GNOME does not "
+    "ask again: switch on Settings → Apps → Grablet → Screenshots, then press Print";
 const std::string kInstall =
     ": install the desktop file io.github.grablet.Grablet.desktop (the package puts it in "
     "/usr/share/applications; a copy in ~/.local/share/applications serves too), then start "
@@ -494,8 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "fail",
                     kLayout,
                     200,
-                    "the desktop refused the screenshot (if it asked whether to allow "
-                    "screenshots, allow them for Grablet and press Print again)",
+                    "the desktop refused the screenshot" + kAllowForGrablet,
                     {}},
         FailureCase{"NoPortal",
                     nullptr,
