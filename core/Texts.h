@@ -92,6 +92,12 @@ inline constexpr char kErrorStillShown[] =
     "Print was not taken: the error message is still open; choose OK, then press Print "
     "again.";
 
+// Why a screen copy of a Wayland compositor has no picture when the monitor it copied went
+// away meanwhile; ScreenReadError puts "Unable to read the screen: " before it. The next
+// press copies the monitor that is primary then.
+inline constexpr char kOutputUnplugged[] =
+    "the monitor was unplugged during the copy; press Print Screen again";
+
 // The capture switch's caption: the action its next use performs.
 [[nodiscard]] constexpr const char* SwitchCaption(bool on) { return on ? kStop : kStart; }
 

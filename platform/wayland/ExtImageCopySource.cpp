@@ -114,7 +114,7 @@ void ExtImageCopySource::OnFailed(void* data, ext_image_copy_capture_frame_v1* /
 
 FrameView ExtImageCopySource::grab() { return copy(outputs_.primary(answerTime_)); }
 
-FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
+FrameView ExtImageCopySource::copy(const WaylandOutputs::Target& output) {
     static const ext_image_copy_capture_session_v1_listener sessionListener = {
         OnBufferSize,
         OnShmFormat,
@@ -131,8 +131,7 @@ FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
         OnReady,
         OnFailed,
     };
-    const std::string& name = output.geometry.name;
-    const std::string which = name.empty() ? "the primary output" : name;
+    const std::string which = output.which();
 
     // Destroyed in the reverse order, frame first, whether the copy came or not: events for
     // them that arrive later are dropped by libwayland.
@@ -147,6 +146,7 @@ FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
     ext_image_copy_capture_session_v1_add_listener(session.get(), &sessionListener, &constraints);
     connection_.await([&constraints] { return constraints.done || constraints.stopped; },
                       answerTime_, "describe the picture");
+    outputs_.requirePresent(output);
     if (constraints.stopped) {
         throw ScreenReadError("the compositor stopped the copy of " + which);
     }
@@ -170,6 +170,7 @@ FrameView ExtImageCopySource::copy(WaylandOutputs::Output& output) {
     ext_image_copy_capture_frame_v1_capture(frame.get());
     connection_.await([&copied] { return copied.ready || copied.failed; }, answerTime_,
                       "copy the screen");
+    outputs_.requirePresent(output);
     if (copied.failed) {
         throw ScreenReadError("the compositor could not copy " + which +
                               FailureWords(copied.reason));

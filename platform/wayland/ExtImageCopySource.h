@@ -80,7 +80,7 @@ private:
     // WaylandGlobals' bind: the two managers of this protocol.
     void bind(wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version);
-    [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
+    [[nodiscard]] FrameView copy(const WaylandOutputs::Target& output);
 
     WaylandConnection connection_;
     std::chrono::milliseconds answerTime_;

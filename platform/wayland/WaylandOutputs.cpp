@@ -9,6 +9,7 @@
 
 #include "core/ChoosePrimary.h"
 #include "core/ScreenReadError.h"
+#include "core/Texts.h"
 #include "platform/wayland/WaylandConnection.h"
 
 namespace grablet {
@@ -159,7 +160,11 @@ std::vector<OutputGeometry> WaylandOutputs::layout(std::chrono::milliseconds tim
     return layout;
 }
 
-WaylandOutputs::Output& WaylandOutputs::primary(std::chrono::milliseconds timeout) {
+std::string WaylandOutputs::Target::which() const {
+    return geometry.name.empty() ? "the primary output" : geometry.name;
+}
+
+WaylandOutputs::Target WaylandOutputs::primary(std::chrono::milliseconds timeout) {
     refresh(timeout);
     std::vector<OutputGeometry> layout;
     std::vector<Output*> placed;
@@ -168,9 +173,20 @@ WaylandOutputs::Output& WaylandOutputs::primary(std::chrono::milliseconds timeou
         layout.push_back(o->geometry);
         placed.push_back(o.get());
     }
-    if (const std::optional<std::size_t> chosen = ChoosePrimary(layout)) return *placed[*chosen];
+    if (const std::optional<std::size_t> chosen = ChoosePrimary(layout)) {
+        const Output& o = *placed[*chosen];
+        return Target{o.global, o.output, o.geometry};
+    }
     throw ScreenReadError(outputs_.empty() ? "the compositor has no outputs"
                                            : "the compositor has placed none of its outputs");
+}
+
+void WaylandOutputs::requirePresent(const Target& target) const {
+    // Global names are not given out twice: an output plugged in again has a new one.
+    const bool present = std::any_of(outputs_.begin(), outputs_.end(), [&target](const auto& o) {
+        return o->global == target.global;
+    });
+    if (!present) throw ScreenReadError(texts::kOutputUnplugged);
 }
 
 }  // namespace grablet

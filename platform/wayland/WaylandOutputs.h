@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/OutputGeometry.h"
@@ -35,6 +36,20 @@ public:
         bool placed = false;
     };
 
+    // What a copy needs of the output it copies, taken while the output is there: the
+    // compositor may remove it (unplugged) while the copy waits for an answer, and its
+    // Output goes with it.
+    struct Target {
+        std::uint32_t global = 0;
+        // For the requests sent before the copy's first wait: a removed output's proxy is
+        // destroyed.
+        wl_output* output = nullptr;
+        OutputGeometry geometry;
+
+        // The output as messages name it.
+        [[nodiscard]] std::string which() const;
+    };
+
     explicit WaylandOutputs(WaylandConnection& connection);
     ~WaylandOutputs();
     WaylandOutputs(const WaylandOutputs&) = delete;
@@ -50,7 +65,10 @@ public:
     // ChoosePrimary's output of the layout as it is now: outputs plugged in or moved since
     // the last call announce themselves first. Throws ScreenReadError when the compositor
     // does not answer within `timeout`, or has no placed output.
-    [[nodiscard]] Output& primary(std::chrono::milliseconds timeout);
+    [[nodiscard]] Target primary(std::chrono::milliseconds timeout);
+    // For a copy after each of its waits: throws ScreenReadError saying the monitor was
+    // unplugged where the compositor removed `target`'s output since primary() chose it.
+    void requirePresent(const Target& target) const;
     // The placed outputs of the layout as it is now, in the compositor's order. Throws
     // ScreenReadError when the compositor does not answer within `timeout`.
     [[nodiscard]] std::vector<OutputGeometry> layout(std::chrono::milliseconds timeout);

@@ -80,7 +80,7 @@ void WlrScreencopySource::OnFailed(void* data, zwlr_screencopy_frame_v1* /*frame
 
 FrameView WlrScreencopySource::grab() { return copy(outputs_.primary(answerTime_)); }
 
-FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
+FrameView WlrScreencopySource::copy(const WaylandOutputs::Target& output) {
     static const zwlr_screencopy_frame_v1_listener listener = {
         OnBuffer,
         OnFlags,
@@ -91,8 +91,7 @@ FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
         [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {},
         OnBufferDone,
     };
-    const std::string& name = output.geometry.name;
-    const std::string which = name.empty() ? "the primary output" : name;
+    const std::string which = output.which();
     Capture capture;
     capture.newProtocol = managerVersion_ >= 3;
     // Without the cursor, as on X11.
@@ -103,6 +102,7 @@ FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
 
     connection_.await([&capture] { return capture.described || capture.failed; }, answerTime_,
                       "describe the picture");
+    outputs_.requirePresent(output);
     if (!capture.failed && !capture.shm) {
         throw ScreenReadError("the compositor offers " + which + " in no shared-memory format");
     }
@@ -112,6 +112,7 @@ FrameView WlrScreencopySource::copy(WaylandOutputs::Output& output) {
         zwlr_screencopy_frame_v1_copy(frame.get(), buffer.get());
         connection_.await([&capture] { return capture.ready || capture.failed; }, answerTime_,
                           "copy the screen");
+        outputs_.requirePresent(output);
     }
     if (capture.failed) {
         throw ScreenReadError("the compositor could not copy " + which);

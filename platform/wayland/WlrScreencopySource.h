@@ -71,7 +71,7 @@ private:
     // WaylandGlobals' bind: the screencopy manager.
     void bind(wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version);
-    [[nodiscard]] FrameView copy(WaylandOutputs::Output& output);
+    [[nodiscard]] FrameView copy(const WaylandOutputs::Target& output);
 
     WaylandConnection connection_;
     std::chrono::milliseconds answerTime_;
