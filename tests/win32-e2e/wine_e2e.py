@@ -10,10 +10,11 @@ a second Wine program.
 Child controls are no X windows under Wine: they are reached at their client coordinates.
 
 Not checked here, and why:
-- the texts inside windows (captions of buttons and menu items, the error dialog's message):
-  under Wine they are drawn into the top-level X window, not readable through X; the texts
-  come from core/Texts.h and core/ErrorMessage (unit-tested), and the menu is opened and
-  used by position;
+- most texts inside windows (captions of buttons and menu items): under Wine they are drawn
+  into the top-level X window, not readable through X; the texts come from core/Texts.h and
+  core/ErrorMessage (unit-tested), and the menu is opened and used by position. The error
+  dialog's message, which says why a file could not be written, is read from inside Wine
+  (window_text.exe asks the dialog for it);
 - exit code 217: only an exception outside the message loop (a window that cannot be
   created) gives it, and nothing from outside can cause one;
 - the taskbar entry, minimize and the frame: no window manager or taskbar runs on Xvfb, so
@@ -185,6 +186,20 @@ class Wine:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 timeout=60)
         check(result.returncode == 0, "%s %s: exit %d" % (program, args, result.returncode))
+
+    def window_text(self, *args):
+        """The texts of the child windows of the program's window of a class (and title):
+        what Wine draws into pixels, asked for by window_text.exe; None without that window."""
+        path = os.path.join(os.path.dirname(self.exe), "..", "..", "tests", "platform", "win32",
+                            "window_text.exe")
+        check(os.path.exists(path), "no window_text.exe at %s" % path)
+        result = subprocess.run(["wine", path, *args],
+                                env=self.env({"LANG": self.lang, "LOCPATH": self.locales}),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        if result.returncode == 1:
+            return None
+        check(result.returncode == 0, "window_text %s: exit %d" % (args, result.returncode))
+        return result.stdout.decode("utf-8")
 
     def answered(self):
         """Waits until the program's main window answers a message: its thread is back in
@@ -549,20 +564,34 @@ def case_capture_ru(w):
     files_after_exit(w, folder, 1)
 
 
-def failing_program(w, name):
-    """Started with a chosen folder that is then removed, capture on; returns the folder."""
+def failing_program(w, name, away=os.rmdir):
+    """Started with a chosen folder that is then taken away (removed, unless `away` does
+    otherwise with it), capture on; returns the folder."""
     folder = new_folder(w, name)
     w.launch("en_US.UTF-8")
     w.choose_folder(folder)
-    os.rmdir(folder)
+    away(folder)
     w.click_runp()
     return folder
 
 
+def dialog_message(w):
+    """The error dialog's message (its buttons' captions follow it)."""
+    return wait_for(lambda: w.window_text("#32770", MAIN_TITLE), "the error dialog's texts")
+
+
 def case_error_dialog(w):
-    failing_program(w, "gone")
+    # The folder renamed away: the dialog names the file and says why.
+    folder = failing_program(w, "gone", away=lambda f: os.rename(f, f + "-renamed"))
+    start = time.time()
     w.press_print(w.main)
     dialog = wait_for(w.dialog, "the error dialog")
+    end = time.time()
+    message = dialog_message(w)
+    path = "Z:" + folder.replace("/", "\\")
+    check(any('Unable to create file "%s\\%s.jpg" (the folder does not exist; choose it again).'
+              % (path, stem) in message for stem in stems("en_US.UTF-8", start, end)),
+          "the dialog says: %r" % message)
     # OK (Enter, the default button): the program goes on, capture still on.
     w.focus(dialog)
     w.key("Return")
