@@ -43,6 +43,9 @@ from harness import (ROOT_CHILD, Failure, check, run_tool, send_wm_delete,  # no
                      stop_processes, wait_for)
 
 MAIN_TITLE = "Grablet 1.0"
+# The capture button's two captions.
+START_CAPTION = "Запустить"
+STOP_CAPTION = "Остановить"
 LIST_TITLE = "Список скриншотов"
 SCREEN = (1024, 768)
 EXE_CLASS = '("grablet.exe" "grablet.exe")'
@@ -681,30 +684,48 @@ SNIPPING_KEY = r"HKCU\Control Panel\Keyboard"
 SNIPPING_VALUE = "PrintScreenKeyForSnippingEnabled"
 
 
-def switch_on_and_look_for_balloon(w, seconds):
-    w.launch("en_US.UTF-8")
-    wait_for(w.tray_icon, "the tray icon")
+def switch_on(w):
+    """Switches capture on from the button and waits until the program says so on it: past
+    that, the program has asked the shell for its notice, if it was going to. Returns the
+    time of the click."""
+    clicked = time.monotonic()
     w.click_runp()
-    try:
-        wait_for(w.balloon, "a notification balloon", timeout=seconds)
-        return True
-    except Failure:
-        return False
+    wait_for(lambda: STOP_CAPTION in (w.window_text("Tmainform") or ""),
+             "the button to say capture is on", timeout=60)
+    return clicked
 
 
 def case_snipping_notice(w):
     try:
-        # Setting off: no balloon. (One still shown from an earlier run goes first.)
-        wait_for(lambda: w.balloon() is None, "an old balloon to go", timeout=30)
-        w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "0", "/f")
-        check(not switch_on_and_look_for_balloon(w, 3), "a balloon with the setting off")
-        w.stop_app()
-        # Setting on: the balloon as capture is switched on.
+        # One still shown from an earlier run goes first.
+        wait_for(lambda: w.balloon() is None, "an old balloon to go", timeout=120)
+        # Setting on: the balloon as capture is switched on. Wine's shell shows a balloon two
+        # seconds after it is asked to, later on a busy machine; how long it took here tells
+        # how long the shell may take.
         w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "1", "/f")
-        check(switch_on_and_look_for_balloon(w, 10), "no balloon with the setting on")
+        w.launch("en_US.UTF-8")
+        wait_for(w.tray_icon, "the tray icon", timeout=60)
+        asked = switch_on(w)
+        wait_for(w.balloon, "a notification balloon", timeout=120)
+        took = time.monotonic() - asked
         check(w.alive(), "the program ended")
-        # Not blocking: capture is on and the program answers (off again at once).
+        # Not blocking: the program answers, and capture goes off again at once.
         w.click_runp()
+        wait_for(lambda: START_CAPTION in (w.window_text("Tmainform") or ""),
+                 "the button to say capture is off", timeout=60)
+        send_wm_delete(w.display, int(w.main, 16))
+        check(w.exit_code() == 0, "exit code after close")
+        # The shell keeps a balloon up for ten seconds at least, also after its program ended.
+        wait_for(lambda: w.balloon() is None, "the balloon to go", timeout=120)
+        # Setting off: no balloon, watched for three times as long as the one above took.
+        w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "0", "/f")
+        w.launch("en_US.UTF-8")
+        wait_for(w.tray_icon, "the tray icon", timeout=60)
+        asked = switch_on(w)
+        watch = max(3 * took, 5.0)
+        while time.monotonic() - asked < watch:
+            check(w.balloon() is None, "a balloon with the setting off")
+            time.sleep(0.1)
         send_wm_delete(w.display, int(w.main, 16))
         check(w.exit_code() == 0, "exit code after close")
     finally:
