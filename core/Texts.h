@@ -5,6 +5,7 @@
 
 #include "core/AppId.h"
 #include "core/AppIdRegistration.h"
+#include "core/FileProblem.h"
 
 namespace grablet::texts {
 
@@ -97,6 +98,47 @@ inline constexpr char kErrorStillShown[] =
 // press copies the monitor that is primary then.
 inline constexpr char kOutputUnplugged[] =
     "the monitor was unplugged during the copy; press Print Screen again";
+
+// Why a file could not be written, said after the fixed error texts: what went wrong and
+// what the user can do about it. None and Other have no words of their own (Other is told in
+// the system's words).
+[[nodiscard]] constexpr const char* FileProblemText(FileProblem problem) {
+    switch (problem) {
+        case FileProblem::None:
+        case FileProblem::Other:
+            return "";
+        case FileProblem::FolderMissing:
+            return "the folder does not exist; choose it again";
+        case FileProblem::NotAFolder:
+            return "the folder is not a folder; choose another";
+        case FileProblem::NoPermission:
+            return "no permission to write in the folder; choose another";
+        case FileProblem::ReadOnly:
+            return "the folder's file system is read-only; choose another folder";
+        case FileProblem::DiskFull:
+            return "the disk is full; free some space";
+        case FileProblem::FileTooLarge:
+            return "the file would exceed the size this file system or a limit allows";
+        case FileProblem::PathTooLong:
+            return "the folder's path is too long; choose a shorter one";
+        case FileProblem::NotSupported:
+            return "the folder's file system cannot take new files this way; choose a folder "
+                   "on another disk";
+        case FileProblem::DeviceError:
+            return "the disk or network share reported an error";
+        case FileProblem::InUse:
+            return "another program holds the file; close it or wait, then try again";
+        case FileProblem::InvalidName:
+            return "the folder's path or the file's name has characters the folder's file "
+                   "system does not allow; choose another folder";
+    }
+    return "";
+}
+
+// A system error code for which the system has no words either.
+[[nodiscard]] inline std::string UnnamedSystemError(unsigned long code) {
+    return "system error " + std::to_string(code);
+}
 
 // The capture switch's caption: the action its next use performs.
 [[nodiscard]] constexpr const char* SwitchCaption(bool on) { return on ? kStop : kStart; }

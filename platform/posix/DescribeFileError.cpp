@@ -3,37 +3,50 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/FileProblem.h"
+#include "core/Texts.h"
+
 namespace grablet {
 
-std::string DescribeFileError(int error) {
+namespace {
+
+FileProblem ProblemOf(int error) {
     switch (error) {
         case 0:
-            return {};
+            return FileProblem::None;
         case ENOENT:
-            return "the folder does not exist; choose it again";
+            return FileProblem::FolderMissing;
         case ENOTDIR:
-            return "the folder is not a folder; choose another";
+            return FileProblem::NotAFolder;
         case EACCES:
         case EPERM:
-            return "no permission to write in the folder; choose another";
+            return FileProblem::NoPermission;
         case EROFS:
-            return "the folder's file system is read-only; choose another folder";
+            return FileProblem::ReadOnly;
         case ENOSPC:
         case EDQUOT:
-            return "the disk is full; free some space";
+            return FileProblem::DiskFull;
         case EFBIG:
-            return "the file would exceed the size this file system or a limit allows";
+            return FileProblem::FileTooLarge;
         case ENAMETOOLONG:
-            return "the folder's path is too long; choose a shorter one";
+            return FileProblem::PathTooLong;
         case EOPNOTSUPP:
-            return "the folder's file system cannot take new files this way; choose a folder "
-                   "on another disk";
+            return FileProblem::NotSupported;
         case EIO:
-            return "the disk or network share reported an error";
+            return FileProblem::DeviceError;
         default:
-            // Only the thread that writes the files asks, so strerror's buffer is its own.
-            return std::strerror(error);  // NOLINT(concurrency-mt-unsafe)
+            return FileProblem::Other;
     }
+}
+
+}  // namespace
+
+std::string DescribeFileError(int error) {
+    const FileProblem problem = ProblemOf(error);
+    // Only the thread that writes the files asks, so strerror's buffer is its own.
+    if (problem == FileProblem::Other)
+        return std::strerror(error);  // NOLINT(concurrency-mt-unsafe)
+    return texts::FileProblemText(problem);
 }
 
 }  // namespace grablet

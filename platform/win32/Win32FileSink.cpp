@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TemporaryFileName.h"
+#include "platform/win32/DescribeWin32FileError.h"
 #include "platform/win32/ExtendedLengthPath.h"
 #include "platform/win32/WideText.h"
 
@@ -16,18 +17,20 @@ namespace grablet {
 
 namespace {
 
-bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+// Returns ERROR_SUCCESS or the error of the write that failed.
+DWORD WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk =
             static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return GetLastError();
+        // A disk file takes at least a byte of every write that succeeds; a device that
+        // takes nothing without an error cannot take the file either.
+        if (written == 0) return ERROR_WRITE_FAULT;
         done += written;
     }
-    return true;
+    return ERROR_SUCCESS;
 }
 
 // The folder as the file calls take it, with one separator after it; nothing for a text
@@ -57,12 +60,16 @@ bool RenameWithoutReplacing(HANDLE file, const std::wstring& path) {
 // Clears every attribute of the open file, then reads back, by the name the user will look
 // for, that the file is not hidden: a file the system keeps hidden (Wine hides every name
 // beginning with a dot, for one) is not one the user would find.
-bool MakeVisible(HANDLE file, const std::wstring& path) {
+// When it is not visible, `error` is the error of the call that failed, or ERROR_SUCCESS
+// for a file that stays hidden without one (Windows has no code for that).
+bool MakeVisible(HANDLE file, const std::wstring& path, DWORD& error) {
     // Zero times leave the file's times as they are.
     FILE_BASIC_INFO basic{};
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic))) return false;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic))
+                                 ? GetFileAttributesW(path.c_str())
+                                 : INVALID_FILE_ATTRIBUTES;
+    error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0;
 }
 
@@ -86,11 +93,13 @@ Win32FileSink::~Win32FileSink() { discard(); }
 FileSink::Status Win32FileSink::stage(const std::string& directory,
                                       std::span<const std::uint8_t> bytes) {
     discard();
+    lastError_ = ERROR_SUCCESS;
     std::optional<std::wstring> base = FolderBase(directory);
-    if (!base) return Status::CreateFailed;
+    if (!base) return fail(Status::CreateFailed, ERROR_NO_UNICODE_TRANSLATION);
     base_ = std::move(*base);
 
     std::random_device random;
+    DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
         std::wstring path = base_ + Widen(TemporaryFileName::For(random()));
         // Shared with nobody until it is published or deleted; hidden, so that a folder
@@ -99,41 +108,44 @@ FileSink::Status Win32FileSink::stage(const std::string& directory,
                             CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (file_ != INVALID_HANDLE_VALUE) {
             tempPath_ = std::move(path);
-        } else if (GetLastError() != ERROR_FILE_EXISTS) {
+        } else if (error = GetLastError(); error != ERROR_FILE_EXISTS) {
             break;
         }
     }
-    if (file_ == INVALID_HANDLE_VALUE) return Status::CreateFailed;
+    if (file_ == INVALID_HANDLE_VALUE) return fail(Status::CreateFailed, error);
 
     // The name must not appear before the data is on disk: a crash would leave an empty file.
-    if (!WriteAll(file_, bytes) || !FlushFileBuffers(file_)) {
-        discard();
-        return Status::WriteFailed;
-    }
+    error = WriteAll(file_, bytes);
+    if (error == ERROR_SUCCESS && !FlushFileBuffers(file_)) error = GetLastError();
+    if (error != ERROR_SUCCESS) return fail(Status::WriteFailed, error);
     return Status::Done;
 }
 
 FileSink::Status Win32FileSink::publish(const std::string& name) {
     if (file_ == INVALID_HANDLE_VALUE) return Status::CreateFailed;
+    lastError_ = ERROR_SUCCESS;
     const std::optional<std::wstring> wideName = WidenExact(name);
-    if (!wideName) {
-        discard();
-        return Status::CreateFailed;
-    }
+    if (!wideName) return fail(Status::CreateFailed, ERROR_NO_UNICODE_TRANSLATION);
     if (!RenameWithoutReplacing(file_, base_ + *wideName)) {
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Status::NameTaken;
-        discard();
-        return Status::CreateFailed;
+        return fail(Status::CreateFailed, error);
     }
     tempPath_ = base_ + *wideName;
     // Only the temporary is hidden; a screenshot that stays hidden is no screenshot saved.
-    if (!MakeVisible(file_, tempPath_)) {
-        discard();
-        return Status::CreateFailed;
+    if (DWORD error = ERROR_SUCCESS; !MakeVisible(file_, tempPath_, error)) {
+        return fail(Status::CreateFailed, error);
     }
     closeOpenFile();
     return Status::Done;
+}
+
+std::string Win32FileSink::failureReason() const { return DescribeWin32FileError(lastError_); }
+
+FileSink::Status Win32FileSink::fail(Status status, DWORD error) noexcept {
+    lastError_ = error;
+    discard();
+    return status;
 }
 
 void Win32FileSink::discard() noexcept {

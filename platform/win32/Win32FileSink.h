@@ -38,12 +38,19 @@ public:
     Status publish(const std::string& name) override;
     void discard() noexcept override;
 
+    // Why the last stage() or publish() failed, as the Win32 error code of the step that
+    // failed (ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ...); 0 after a success.
+    [[nodiscard]] DWORD lastError() const noexcept { return lastError_; }
+    [[nodiscard]] std::string failureReason() const override;
+
     // Deletes the temporaries crashes left in `directory`: regular hidden files named exactly
     // as TemporaryFileName makes them, not written for staleAfter, that nobody holds open;
     // nothing else, not in subfolders. Returns how many.
     int sweepTemporaries(const std::string& directory) noexcept;
 
 private:
+    // Notes `error` as the reason and drops the temporary; returns `status`.
+    Status fail(Status status, DWORD error) noexcept;
     // Deletes the open temporary (or the file it became) and closes it; false when it stays.
     bool dropOpenFile() noexcept;
     void closeOpenFile() noexcept;
@@ -55,6 +62,7 @@ private:
     std::wstring base_;
     std::wstring tempPath_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    DWORD lastError_ = ERROR_SUCCESS;
 };
 
 // The whole wait stays a short one next to the one-second pause between captures.

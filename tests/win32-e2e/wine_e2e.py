@@ -10,10 +10,11 @@ a second Wine program.
 Child controls are no X windows under Wine: they are reached at their client coordinates.
 
 Not checked here, and why:
-- the texts inside windows (captions of buttons and menu items, the error dialog's message):
-  under Wine they are drawn into the top-level X window, not readable through X; the texts
-  come from core/Texts.h and core/ErrorMessage (unit-tested), and the menu is opened and
-  used by position;
+- most texts inside windows (captions of buttons and menu items): under Wine they are drawn
+  into the top-level X window, not readable through X; the texts come from core/Texts.h and
+  core/ErrorMessage (unit-tested), and the menu is opened and used by position. The error
+  dialog's message, which says why a file could not be written, is read from inside Wine
+  (window_text.exe asks the dialog for it);
 - exit code 217: only an exception outside the message loop (a window that cannot be
   created) gives it, and nothing from outside can cause one;
 - the taskbar entry, minimize and the frame: no window manager or taskbar runs on Xvfb, so
@@ -42,6 +43,9 @@ from harness import (ROOT_CHILD, Failure, check, run_tool, send_wm_delete,  # no
                      stop_processes, wait_for)
 
 MAIN_TITLE = "Grablet 1.0"
+# The capture button's two captions.
+START_CAPTION = "Запустить"
+STOP_CAPTION = "Остановить"
 LIST_TITLE = "Список скриншотов"
 SCREEN = (1024, 768)
 EXE_CLASS = '("grablet.exe" "grablet.exe")'
@@ -185,6 +189,20 @@ class Wine:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 timeout=60)
         check(result.returncode == 0, "%s %s: exit %d" % (program, args, result.returncode))
+
+    def window_text(self, *args):
+        """The texts of the child windows of the program's window of a class (and title):
+        what Wine draws into pixels, asked for by window_text.exe; None without that window."""
+        path = os.path.join(os.path.dirname(self.exe), "..", "..", "tests", "platform", "win32",
+                            "window_text.exe")
+        check(os.path.exists(path), "no window_text.exe at %s" % path)
+        result = subprocess.run(["wine", path, *args],
+                                env=self.env({"LANG": self.lang, "LOCPATH": self.locales}),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        if result.returncode == 1:
+            return None
+        check(result.returncode == 0, "window_text %s: exit %d" % (args, result.returncode))
+        return result.stdout.decode("utf-8")
 
     def answered(self):
         """Waits until the program's main window answers a message: its thread is back in
@@ -549,20 +567,34 @@ def case_capture_ru(w):
     files_after_exit(w, folder, 1)
 
 
-def failing_program(w, name):
-    """Started with a chosen folder that is then removed, capture on; returns the folder."""
+def failing_program(w, name, away=os.rmdir):
+    """Started with a chosen folder that is then taken away (removed, unless `away` does
+    otherwise with it), capture on; returns the folder."""
     folder = new_folder(w, name)
     w.launch("en_US.UTF-8")
     w.choose_folder(folder)
-    os.rmdir(folder)
+    away(folder)
     w.click_runp()
     return folder
 
 
+def dialog_message(w):
+    """The error dialog's message (its buttons' captions follow it)."""
+    return wait_for(lambda: w.window_text("#32770", MAIN_TITLE), "the error dialog's texts")
+
+
 def case_error_dialog(w):
-    failing_program(w, "gone")
+    # The folder renamed away: the dialog names the file and says why.
+    folder = failing_program(w, "gone", away=lambda f: os.rename(f, f + "-renamed"))
+    start = time.time()
     w.press_print(w.main)
     dialog = wait_for(w.dialog, "the error dialog")
+    end = time.time()
+    message = dialog_message(w)
+    path = "Z:" + folder.replace("/", "\\")
+    check(any('Unable to create file "%s\\%s.jpg" (the folder does not exist; choose it again).'
+              % (path, stem) in message for stem in stems("en_US.UTF-8", start, end)),
+          "the dialog says: %r" % message)
     # OK (Enter, the default button): the program goes on, capture still on.
     w.focus(dialog)
     w.key("Return")
@@ -652,30 +684,48 @@ SNIPPING_KEY = r"HKCU\Control Panel\Keyboard"
 SNIPPING_VALUE = "PrintScreenKeyForSnippingEnabled"
 
 
-def switch_on_and_look_for_balloon(w, seconds):
-    w.launch("en_US.UTF-8")
-    wait_for(w.tray_icon, "the tray icon")
+def switch_on(w):
+    """Switches capture on from the button and waits until the program says so on it: past
+    that, the program has asked the shell for its notice, if it was going to. Returns the
+    time of the click."""
+    clicked = time.monotonic()
     w.click_runp()
-    try:
-        wait_for(w.balloon, "a notification balloon", timeout=seconds)
-        return True
-    except Failure:
-        return False
+    wait_for(lambda: STOP_CAPTION in (w.window_text("Tmainform") or ""),
+             "the button to say capture is on", timeout=60)
+    return clicked
 
 
 def case_snipping_notice(w):
     try:
-        # Setting off: no balloon. (One still shown from an earlier run goes first.)
-        wait_for(lambda: w.balloon() is None, "an old balloon to go", timeout=30)
-        w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "0", "/f")
-        check(not switch_on_and_look_for_balloon(w, 3), "a balloon with the setting off")
-        w.stop_app()
-        # Setting on: the balloon as capture is switched on.
+        # One still shown from an earlier run goes first.
+        wait_for(lambda: w.balloon() is None, "an old balloon to go", timeout=120)
+        # Setting on: the balloon as capture is switched on. Wine's shell shows a balloon two
+        # seconds after it is asked to, later on a busy machine; how long it took here tells
+        # how long the shell may take.
         w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "1", "/f")
-        check(switch_on_and_look_for_balloon(w, 10), "no balloon with the setting on")
+        w.launch("en_US.UTF-8")
+        wait_for(w.tray_icon, "the tray icon", timeout=60)
+        asked = switch_on(w)
+        wait_for(w.balloon, "a notification balloon", timeout=120)
+        took = time.monotonic() - asked
         check(w.alive(), "the program ended")
-        # Not blocking: capture is on and the program answers (off again at once).
+        # Not blocking: the program answers, and capture goes off again at once.
         w.click_runp()
+        wait_for(lambda: START_CAPTION in (w.window_text("Tmainform") or ""),
+                 "the button to say capture is off", timeout=60)
+        send_wm_delete(w.display, int(w.main, 16))
+        check(w.exit_code() == 0, "exit code after close")
+        # The shell keeps a balloon up for ten seconds at least, also after its program ended.
+        wait_for(lambda: w.balloon() is None, "the balloon to go", timeout=120)
+        # Setting off: no balloon, watched for three times as long as the one above took.
+        w.registry("add", SNIPPING_KEY, "/v", SNIPPING_VALUE, "/t", "REG_DWORD", "/d", "0", "/f")
+        w.launch("en_US.UTF-8")
+        wait_for(w.tray_icon, "the tray icon", timeout=60)
+        asked = switch_on(w)
+        watch = max(3 * took, 5.0)
+        while time.monotonic() - asked < watch:
+            check(w.balloon() is None, "a balloon with the setting off")
+            time.sleep(0.1)
         send_wm_delete(w.display, int(w.main, 16))
         check(w.exit_code() == 0, "exit code after close")
     finally:

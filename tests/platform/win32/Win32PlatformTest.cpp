@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -128,20 +129,49 @@ TEST(Win32FileSinkTest, NonAsciiFolderAndEmptyFile) {
     EXPECT_EQ(fs::file_size(FromUtf8(path)), 0u);
 }
 
-TEST(Win32FileSinkTest, MissingFolderIsACreateErrorNamingTheFile) {
+// A drive letter no drive has.
+std::string UnusedDrive() {
+    const DWORD drives = GetLogicalDrives();
+    char letter = 'Z';
+    while (letter > 'D' && (drives & (1u << (letter - 'A'))) != 0) --letter;
+    return std::string(1, letter) + ":";
+}
+
+struct MissingFolderCase {
+    const char* name;
+    std::string (*folder)(const TempDir&);
+    friend void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Win32FileSinkMissingFolder : public ::testing::TestWithParam<MissingFolderCase> {};
+
+// The folder renamed or deleted after it was chosen: the error names the file and says why,
+// in the words the Linux program uses, and nothing is created.
+TEST_P(Win32FileSinkMissingFolder, IsACreateErrorNamingTheFileAndWhy) {
     TempDir dir;
     test::FakeSleeper sleeper;
     Win32FileSink sink(sleeper);
-    const std::string missing = dir.str() + "/gone";
+    const std::string missing = GetParam().folder(dir);
     try {
         (void)ScreenshotFileWriter(sink).write(missing, kStem, Bytes(10, 1));
         FAIL() << "no error";
     } catch (const FileCreateError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Unable to create file \"" + missing + "\\" + kStem + ".jpg\"");
+        EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + missing + "\\" + kStem +
+                                             ".jpg\" (the folder does not exist; choose it again)");
     }
     EXPECT_TRUE(dir.entries().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32FileSinkMissingFolder,
+    ::testing::Values(MissingFolderCase{"Gone", [](const TempDir& d) { return d.str() + "/gone"; }},
+                      MissingFolderCase{"GoneWithItsParent",
+                                        [](const TempDir& d) { return d.str() + "/gone/deeper"; }},
+                      MissingFolderCase{"NoSuchDrive",
+                                        [](const TempDir&) { return UnusedDrive() + "\\shots"; }}),
+    [](const ::testing::TestParamInfo<MissingFolderCase>& row) {
+        return std::string(row.param.name);
+    });
 
 // The names in a folder that TemporaryFileName says are ours.
 std::vector<std::string> Temporaries(const TempDir& dir) {
