@@ -116,11 +116,20 @@ bool Win32Application::showErrorDialog(const std::string& message) {
     // most likely made from there, and the next press would fail again unseen.
     const UINT style = MB_ICONERROR | MB_OKCANCEL | MB_DEFBUTTON1 | MB_SETFOREGROUND | MB_TOPMOST;
     dialogOpen_ = true;
+    if (errorShown_) errorShown_(true);
     PostMessageW(window_, WM_APP, 0, 0);
     const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), style);
     dialogOpen_ = false;
     errorDialog_ = nullptr;
+    if (errorShown_) errorShown_(false);
     return answer == IDOK;
+}
+
+void Win32Application::raiseErrorDialog() {
+    if (errorDialog_ == nullptr || !IsWindow(errorDialog_)) return;
+    SetForegroundWindow(errorDialog_);
+    FLASHWINFO flash{sizeof(FLASHWINFO), errorDialog_, FLASHW_ALL | FLASHW_TIMERNOFG, 3, 0};
+    FlashWindowEx(&flash);
 }
 
 void Win32Application::endAtOnce() {

@@ -20,6 +20,8 @@ public:
     using CommandHandler = std::function<void(WORD id)>;
     // Takes the program's windows down (timer stopped, tray icon removed) before an end at once.
     using Teardown = std::function<void()>;
+    // Told when the error dialog opens (true) and when it is answered (false).
+    using ErrorShown = std::function<void(bool shown)>;
 
     explicit Win32Application(HINSTANCE instance);
     ~Win32Application();
@@ -30,6 +32,9 @@ public:
     void setMainWindow(HWND mainWindow) { mainWindow_ = mainWindow; }
     void setCommandHandler(CommandHandler handler) { onCommand_ = std::move(handler); }
     void setTeardown(Teardown teardown) { teardown_ = std::move(teardown); }
+    void setErrorShown(ErrorShown errorShown) { errorShown_ = std::move(errorShown); }
+    // Brings the open error dialog to the front and flashes it.
+    void raiseErrorDialog();
 
     // Passes of the loop until the terminated flag is set.
     void run();
@@ -71,6 +76,7 @@ private:
     HWND errorDialog_ = nullptr;
     CommandHandler onCommand_;
     Teardown teardown_;
+    ErrorShown errorShown_;
     ExceptionPolicy policy_;
     bool oleInitialised_ = false;
     // The error dialog is open (it is looked up once it exists).

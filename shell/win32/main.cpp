@@ -12,6 +12,7 @@
 #include "core/LoadLocaleFormats.h"
 #include "core/PrintInput.h"
 #include "core/ScreenshotSaver.h"
+#include "core/Texts.h"
 #include "core/ThreadSleeper.h"
 #include "core/WorkerPool.h"
 #include "platform/win32/GdiScreenSource.h"
@@ -64,15 +65,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         application.setMainWindow(mainWindow.window());
         application.setCommandHandler([&mainWindow](WORD id) { mainWindow.command(id); });
         application.setTeardown([&mainWindow] { mainWindow.teardown(); });
+        // No capture while the error dialog waits for its answer: a press then brings the
+        // dialog forward instead of failing again inside it.
+        application.setErrorShown([&capture](bool shown) { capture.setErrorShown(shown); });
+        capture.setUnanswered([&application](CaptureSwitch::PressNotTaken why) {
+            if (why != CaptureSwitch::PressNotTaken::ErrorShown) return;
+            OutputDebugStringA(("grablet: " + std::string(texts::kErrorStillShown) + "\n").c_str());
+            application.raiseErrorDialog();
+        });
         application.run();
         // The exit sequence: the list window, then the main window with its timer and tray
         // icon.
         keySource.setEventHandler({});
         application.setTeardown({});
+        application.setErrorShown({});
         application.setCommandHandler({});
         application.setMainWindow(nullptr);
     } catch (...) {
         application.setTeardown({});
+        application.setErrorShown({});
         application.setCommandHandler({});
         application.setMainWindow(nullptr);
         application.handleUncaught(std::current_exception());

@@ -610,15 +610,27 @@ def case_error_dialog(w):
     wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
 
 
-def case_second_failure(w):
-    failing_program(w, "gone2")
+def case_press_under_dialog(w):
+    """A press while the error dialog waits takes no screenshot and ends nothing; after OK
+    the next press captures."""
+    folder = failing_program(w, "gone2")
     w.press_print(w.main)
     dialog = wait_for(w.dialog, "the error dialog")
-    # The dialog's own loop goes on ticking: a second failure under it ends the program.
     time.sleep(0.3)
-    w.press_print(dialog)
-    check(w.exit_code() == 0, "exit code after a second failure")
-    wait_for(lambda: w.tray_icon() is None, "the tray icon to leave")
+    w.press_print(dialog)  # dispatched by the dialog's own loop
+    time.sleep(1.5)
+    check(w.alive(), "the program ended on a press under the dialog")
+    check(w.dialog() is not None, "the dialog went away")
+    os.mkdir(folder)
+    w.focus(w.dialog())
+    w.key("Return")  # OK
+    wait_for(lambda: w.dialog() is None, "the dialog to close")
+    time.sleep(1.2)
+    check(not [n for n in os.listdir(folder) if n.endswith(".jpg")],
+          "the press under the dialog captured")
+    w.press_print(w.main)
+    wait_for(lambda: [n for n in os.listdir(folder) if n.endswith(".jpg")],
+             "a capture after OK", timeout=30)
 
 
 def case_exit_under_dialog(w):
@@ -738,7 +750,7 @@ CASES = {
     "capture_en": case_capture_en,
     "capture_ru": case_capture_ru,
     "error_dialog": case_error_dialog,
-    "second_failure": case_second_failure,
+    "press_under_dialog": case_press_under_dialog,
     "exit_under_dialog": case_exit_under_dialog,
     "print_elsewhere": case_print_elsewhere,
     "tray_return": case_tray_return,
