@@ -3,7 +3,8 @@
 namespace grablet {
 
 bool PrintNotBoundNotice(const PrintSources& sources) {
-    return sources.first && !sources.portalBound && !sources.compositorBindings;
+    return sources.first && !sources.portalBound && !sources.compositorBindings &&
+           !sources.noShortcutsPortal;
 }
 
 }  // namespace grablet

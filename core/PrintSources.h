@@ -11,6 +11,9 @@ struct PrintSources {
     // The compositor says whenever its own key binding runs `grablet --capture` (sway's
     // binding events): the user binds Print there, the way that compositor is configured.
     bool compositorBindings = false;
+    // The desktop has no shortcuts portal at all (labwc, Wayfire, sway): binding Print is the
+    // user's to do in the desktop's own settings, no fault.
+    bool noShortcutsPortal = false;
 };
 
 }  // namespace grablet

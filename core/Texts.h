@@ -6,6 +6,7 @@
 #include "core/AppId.h"
 #include "core/AppIdRegistration.h"
 #include "core/FileProblem.h"
+#include "core/PrintBindingHelp.h"
 
 namespace grablet::texts {
 
@@ -38,6 +39,41 @@ inline constexpr char kSecondInstance[] =
     return "Print Screen could not be bound on this desktop (" + std::string(reason) +
            "). Bind a key to: grablet --capture";
 }
+
+// Where no shortcuts portal binds Print, said once at start on standard error: the
+// desktop's own way to bind it, and no fault. sway's `nop` binding starts no process per
+// press, the fastest way in, but reaches only a running Grablet listening on sway's socket.
+[[nodiscard]] constexpr const char* PrintBindingHelpText(PrintBindingHelp help) {
+    switch (help) {
+        case PrintBindingHelp::SwayNop:
+            return "Print Screen comes through sway's key bindings: put bindsym Print nop "
+                   "grablet --capture in the sway config (no process is started per press; "
+                   "Print then does nothing while Grablet is not running). bindsym Print exec "
+                   "grablet --capture works too";
+        case PrintBindingHelp::SwayExec:
+            return "Print Screen comes through sway's key bindings: put bindsym Print exec "
+                   "grablet --capture in the sway config (Grablet found no sway IPC socket "
+                   "to listen on, so a nop binding would not reach it)";
+        case PrintBindingHelp::Labwc:
+            return "Print Screen comes through labwc's key bindings: put <keybind key=\"Print\">"
+                   "<action name=\"Execute\" command=\"grablet --capture\"/></keybind> in the "
+                   "<keyboard> section of ~/.config/labwc/rc.xml, then run labwc --reconfigure";
+        case PrintBindingHelp::Wayfire:
+            return "Print Screen comes through Wayfire's key bindings: put binding_grablet = "
+                   "KEY_SYSRQ and command_grablet = grablet --capture in the [command] section "
+                   "of ~/.config/wayfire.ini";
+        case PrintBindingHelp::AnyDesktop:
+            break;
+    }
+    return "Print Screen comes through the desktop's own key bindings (it has no shortcuts "
+           "portal): bind Print to: grablet --capture";
+}
+
+// Of several sway IPC sockets in XDG_RUNTIME_DIR with their sway running (SWAYSOCK and
+// I3SOCK not set): the count, and the one listened on.
+inline constexpr char kSwaySocketTaken[] =
+    "grablet: %zu sway IPC sockets of yours have their sway running; listening to the "
+    "newest, %s\n";
 
 // Why the desktop portal does not know this program by its name, and the one step that
 // fixes it; empty where nothing is wrong (a portal that predates names included). The

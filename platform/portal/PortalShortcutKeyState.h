@@ -40,8 +40,9 @@ public:
 
 signals:
     // When the outcome is first known and whenever it changes (a session lost and not
-    // bound again): whether a global Print reaches this program; `reason` says why not.
-    void printBinding(bool bound, const QString& reason);
+    // bound again): whether a global Print reaches this program; `reason` says why not;
+    // `noPortal`: the desktop has no shortcuts portal (ShortcutSession::printBinding).
+    void printBinding(bool bound, const QString& reason, bool noPortal);
     // ShortcutSession::boundTo.
     void boundTo(const QString& trigger);
 

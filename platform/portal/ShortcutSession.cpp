@@ -191,7 +191,7 @@ void ShortcutSession::createSession() {
         },
         [this](const QString& error) {
             if (error != kNotAllowed) {
-                finish(false, QStringLiteral("no global shortcuts portal (%1)").arg(error));
+                finish(false, QStringLiteral("no global shortcuts portal (%1)").arg(error), true);
                 return;
             }
             // Portals from 1.21 on bind nothing for a program they know by no name: this is
@@ -277,19 +277,19 @@ void ShortcutSession::judgeTrigger(const QString& trigger) {
         });
 }
 
-void ShortcutSession::finish(bool bound, const QString& reason) {
+void ShortcutSession::finish(bool bound, const QString& reason, bool noPortal) {
     binding_ = false;
     if (!bound && sessionHandle_.isEmpty() && std::exchange(portalAppeared_, false)) {
         bind();
         return;
     }
-    report(bound, reason);
+    report(bound, reason, noPortal);
 }
 
-void ShortcutSession::report(bool bound, const QString& reason) {
+void ShortcutSession::report(bool bound, const QString& reason, bool noPortal) {
     if (reported_ == bound) return;
     reported_ = bound;
-    emit printBinding(bound, reason);
+    emit printBinding(bound, reason, noPortal);
 }
 
 void ShortcutSession::request(const QString& method, const QVariantList& arguments,

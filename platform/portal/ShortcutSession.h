@@ -54,8 +54,9 @@ signals:
     // would have said so is gone.
     void released();
     // When the outcome first is known, and again only when it changes: whether a global
-    // Print reaches this program; `reason` says why not, for the user.
-    void printBinding(bool bound, const QString& reason);
+    // Print reaches this program; `reason` says why not, for the user. `noPortal`: the
+    // desktop has no shortcuts portal at all (labwc, Wayfire, sway), which is no fault.
+    void printBinding(bool bound, const QString& reason, bool noPortal);
     // The key the desktop bound the shortcut to, as it words it ("Press Print" on GNOME), each
     // time a session is bound.
     void boundTo(const QString& trigger);
@@ -79,7 +80,7 @@ private:
     void listShortcuts();
     void bindShortcuts();
     void judgeTrigger(const QString& trigger);
-    void finish(bool bound, const QString& reason);
+    void finish(bool bound, const QString& reason, bool noPortal = false);
     // Sends `method` of the GlobalShortcuts portal as a PortalRequest: `answered` gets its
     // Response, `failed` why there is none. One request at a time.
     void request(const QString& method, const QVariantList& arguments, QVariantMap options,
@@ -92,7 +93,7 @@ private:
     // Session.Close for the session, if any: the portal would close it only with the
     // connection, which may outlive it.
     void closeAtPortal();
-    void report(bool bound, const QString& reason);
+    void report(bool bound, const QString& reason, bool noPortal = false);
     [[nodiscard]] bool fromPortal() const;
     [[nodiscard]] bool ours(const QDBusObjectPath& session, const QString& id) const;
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "core/ChoosePrintBindingHelp.h"
 #include "core/GrabletError.h"
 #include "core/ListsDesktop.h"
 #include "core/PrintNotBoundNotice.h"
@@ -22,6 +23,7 @@
 #include "platform/portal/PortalShortcutKeyState.h"
 #include "platform/posix/EventFdWakeUp.h"
 #include "platform/sway/SwayBindingWatch.h"
+#include "platform/sway/SwaySocketSearch.h"
 #include "platform/wayland/ExtImageCopyRoute.h"
 #include "platform/wayland/WaylandDisplayCheck.h"
 #include "platform/wayland/WlrScreencopyRoute.h"
@@ -147,9 +149,28 @@ void PlatformLoader::watchGnomePrint() {
     });
 }
 
+std::string PlatformLoader::SwaySocketPath() {
+    // sway's own tools read SWAYSOCK, then I3SOCK.
+    for (const char* name : {"SWAYSOCK", "I3SOCK"}) {
+        const char* path = std::getenv(name);
+        if (NonEmpty(path)) return path;
+    }
+    // Started by an autostart entry or a user service, which need not pass either on: sway's
+    // socket is in the runtime folder. Not on a desktop that names itself otherwise, where a
+    // sway of the same user elsewhere (another seat) is none of this session's.
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if ((NonEmpty(desktop) && !ListsDesktop(desktop, "sway")) || !NonEmpty(runtime)) return {};
+    const SwaySocketSearch search(runtime);
+    if (search.qualified() > 1) {
+        std::fprintf(stderr, texts::kSwaySocketTaken, search.qualified(), search.path().c_str());
+    }
+    return search.path();
+}
+
 void PlatformLoader::watchSwayBindings() {
-    const char* socketPath = std::getenv("SWAYSOCK");
-    if (!NonEmpty(socketPath)) return;
+    const std::string socketPath = SwaySocketPath();
+    if (socketPath.empty()) return;
     swayBindings_ = std::make_unique<SwayBindingWatch>(socketPath);
     if (!swayBindings_->watching()) {
         std::fprintf(stderr, "grablet: not listening to sway's bindings (%s)\n",
@@ -166,17 +187,19 @@ void PlatformLoader::watchSwayBindings() {
     });
 }
 
-void PlatformLoader::reportPrintBinding(bool bound, const QString& reason) {
+void PlatformLoader::reportPrintBinding(bool bound, const QString& reason, bool noPortal) {
     PrintSources sources;
     sources.first = input_->isOpen();
     sources.portalBound = bound;
     sources.compositorBindings = swayBindings_ != nullptr && swayBindings_->watching();
+    sources.noShortcutsPortal = noPortal;
     if (!PrintNotBoundNotice(sources)) {
+        // No fault: the desktop's own key bindings bring Print, said once on standard error
+        // (a notification at every start would nag a user who has bound it long ago).
         if (sources.first && !bound) {
-            std::fprintf(stderr,
-                         "grablet: Print Screen comes through sway's key bindings (bindsym Print "
-                         "exec grablet --capture); no shortcut from the portal (%s)\n",
-                         reason.toLocal8Bit().constData());
+            std::fprintf(stderr, "grablet: %s\n",
+                         texts::PrintBindingHelpText(ChoosePrintBindingHelp(
+                             std::getenv("XDG_CURRENT_DESKTOP"), sources.compositorBindings)));
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
 
 #include "core/KeyState.h"
 #include "core/OutputLayoutSource.h"
@@ -50,11 +51,14 @@ public:
     void tell(const char* text);
 
 private:
+    // sway's IPC socket: SWAYSOCK, I3SOCK, else the one sway made in XDG_RUNTIME_DIR (on a
+    // desktop that is sway or does not say); empty when none.
+    static std::string SwaySocketPath();
     void loadXKey();
     void loadPortalKey();
     void watchSwayBindings();
     void watchGnomePrint();
-    void reportPrintBinding(bool bound, const QString& reason);
+    void reportPrintBinding(bool bound, const QString& reason, bool noPortal);
     void reportSecondInstance();
 
     RouteChoice route_;

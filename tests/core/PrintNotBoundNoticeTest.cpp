@@ -22,9 +22,12 @@ TEST_P(PrintNotBoundNoticeTest, TellsOnlyWhenNothingServesPrint) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintNotBoundNoticeTest,
     testing::Values(Case{"PortalBound", {.first = true, .portalBound = true}, false},
-                    // GNOME or KDE refused, or a desktop without the portal and without bindings of
-                    // its own: the user is to bind a key to `grablet --capture`.
+                    // GNOME or KDE refused: the user is to free Print or bind a key to
+                    // `grablet --capture`.
                     Case{"NothingServes", {.first = true}, true},
+                    // labwc, Wayfire: no portal to fail; the desktop's own bindings are named
+                    // instead.
+                    Case{"NoShortcutsPortal", {.first = true, .noShortcutsPortal = true}, false},
                     // sway: no shortcuts portal, its own bindings bring Print.
                     Case{"CompositorBindings", {.first = true, .compositorBindings = true}, false},
                     Case{"PortalAndCompositorBindings",

@@ -5,6 +5,8 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CaptureSwitchTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChooseKWinLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoosePrimaryTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChoosePrintBindingHelpTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChooseSwaySocketTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescribeSecondsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopPrintHoldTest.cpp

@@ -2,7 +2,8 @@
 """The program in a real Wayland session: headless sway with XWayland, the screenshot portal
 with its wlroots backend, PipeWire, a session bus of its own, and a native window of a known
 colour. Print goes in through the compositor (wtype), as a person's key would: sway's
-`bindsym Print exec PROGRAM --capture` hands it to the running program.
+`bindsym Print exec PROGRAM --capture` (or `nop` in place of `exec`) hands it to the running
+program.
 
 Usage: sway_e2e.py PROGRAM [CASE ...]   (as root; all cases when none are named)
 
@@ -53,7 +54,7 @@ default_floating_border none
 focus_follows_mouse no
 focus_on_window_activation none
 for_window [class=".*"] floating enable
-bindsym Print exec {print_command}
+bindsym Print {print_form} {print_command}
 """
 
 # The program's desktop file as its package installs it: the portal names a program only
@@ -288,9 +289,12 @@ class SwaySession(Session):
     """sway + XWayland + portals + PipeWire on a bus of their own, inside the case's
     namespaces. The X11 harness's window helpers work on XWayland's display."""
 
-    def __init__(self, program, print_command=None, primary=PRIMARY):
+    def __init__(self, program, print_command=None, primary=PRIMARY, print_form="exec"):
         super().__init__(program, tray=False)
         self.print_command = print_command or "%s --capture" % program
+        # `exec` starts the command; `nop` starts nothing, and only sway's binding event
+        # (heard on its IPC socket) brings the press.
+        self.print_form = print_form
         self.primary = primary
         self.logs = {}
 
@@ -309,6 +313,7 @@ class SwaySession(Session):
         os.chmod(RUNTIME, 0o700)
         self.write(os.path.join(HOME, ".config", "sway", "config"),
                    SWAY_CONFIG.format(w=self.primary[0], h=self.primary[1],
+                                      print_form=self.print_form,
                                       print_command=self.print_command))
         self.write(os.path.join(HOME, ".config", "xdg-desktop-portal-wlr", "config"),
                    PORTAL_WLR_CONFIG)
@@ -492,10 +497,12 @@ class SwaySession(Session):
         self.tool("wtype", "-k", "Print")
 
     # --- the program ---------------------------------------------------------------------
-    def launch(self, env=None, wait=True, portal_route=False):
+    def launch(self, env=None, wait=True, portal_route=False, unset=()):
         self.stderr_path = os.path.join(LOGS, "program.log")
         self.stderr_file = open(self.stderr_path, "w")
         app_env = self.env(env)
+        for name in unset:
+            del app_env[name]
         if portal_route:
             # Only XWayland's DISPLAY, as from ssh or a terminal multiplexer: the program
             # must go through the portal, never XWayland's black root, and the compositor's
@@ -510,10 +517,10 @@ class SwaySession(Session):
         self.main = wait_for(self.main_window, "the main window", timeout=20)
         return self.main
 
-    def armed(self, capture_on=True, portal_route=False, env=None):
+    def armed(self, capture_on=True, portal_route=False, env=None, unset=()):
         """The program running with its folder chosen (and capture switched on), then the
         red window over the whole primary output, focused."""
-        self.launch(env=env, portal_route=portal_route)
+        self.launch(env=env, portal_route=portal_route, unset=unset)
         self.choose_folder(SHOTS)
         if capture_on:
             self.click_runp()
@@ -552,30 +559,50 @@ def case_rig(program):
         wait_for(lambda: os.path.exists(pressed), "sway's Print binding")
 
 
-def case_capture(program):
-    """Print while a native window has focus: one JPEG of the screen as it is, the primary
+def capture_case(form):
+    """Print while a native window has focus, bound with sway's `form` (`exec` starts
+    `grablet --capture`, whose call is paired with sway's binding event; `nop` starts nothing
+    and only the event brings the press): one JPEG of the screen as it is, the primary
     output's size, and nothing else left anywhere (the portal's picture included)."""
-    with SwaySession(program) as s:
-        s.armed()
-        before = listing()
-        s.press_print()
-        files = wait_for(lambda: jpegs(), "the screenshot")
-        check(stays(lambda: len(jpegs()) == 1, 1.0), "one press gave %r" % jpegs())
-        s.check_jpeg(files[0], PRIMARY, RED)
-        new = listing() - before
-        gone = before - listing()
-        check(new == {os.path.join(SHOTS, files[0])} and not gone,
-              "left behind %r, removed %r" % (sorted(new), sorted(gone)))
-        # sway has no shortcuts portal, and its own binding brings Print: nothing to tell the
-        # user (the notice and its stderr line go together).
-        s.stderr_file.flush()
+    def case(program):
+        with SwaySession(program, print_form=form) as s:
+            s.armed()
+            before = listing()
+            s.press_print()
+            files = wait_for(lambda: jpegs(), "the screenshot")
+            check(stays(lambda: len(jpegs()) == 1, 1.0), "one press gave %r" % jpegs())
+            s.check_jpeg(files[0], PRIMARY, RED)
+            new = listing() - before
+            gone = before - listing()
+            check(new == {os.path.join(SHOTS, files[0])} and not gone,
+                  "left behind %r, removed %r" % (sorted(new), sorted(gone)))
+            # sway has no shortcuts portal, and its own binding brings Print: nothing to tell
+            # the user but that binding, the fast `nop` form first (the notice and its stderr
+            # line go together).
+            said = wait_for(lambda: "comes through sway's key bindings" in s.stderr()
+                            and s.stderr(), "the word that Print comes through sway's bindings")
+            check("could not be bound" not in said, "told the user: %r" % said)
+            check("bindsym Print nop" in said, "the nop binding not named: %r" % said)
+    case.__doc__ = capture_case.__doc__.replace("`form`", "`%s`" % form)
+    return case
 
-        def log():
-            with open(s.stderr_path) as f:
-                return f.read()
-        said = wait_for(lambda: "comes through sway's key bindings" in log() and log(),
-                        "the word that Print comes through sway's bindings")
-        check("could not be bound" not in said, "told the user: %r" % said)
+
+# The one case that proves Print → one file, with each form of sway's binding.
+for _form in ("exec", "nop"):
+    globals()["case_capture_" + _form] = capture_case(_form)
+
+
+def case_found_without_swaysock(program):
+    """Started without SWAYSOCK (an autostart entry, a user service), the program finds
+    sway's socket in XDG_RUNTIME_DIR itself: with `bindsym Print nop`, whose only word is
+    sway's binding event, Print still gives its file."""
+    with SwaySession(program, print_form="nop") as s:
+        s.armed(unset=("SWAYSOCK",))
+        s.press_print()
+        files = wait_for(lambda: jpegs(), "the screenshot of a nop binding")
+        s.check_jpeg(files[0], PRIMARY, RED)
+        check(stays(lambda: len(jpegs()) == 1, 1.0), "one press gave %r" % jpegs())
+        check("sway's bindings" not in s.stderr(), "did not listen to sway: " + s.stderr())
 
 
 def case_two_outputs(program):

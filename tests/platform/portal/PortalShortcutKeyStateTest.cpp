@@ -58,10 +58,11 @@ public:
         if (desk.namedFirst) PortalRegistry::SendFirst(client_);
         key_ = std::make_unique<PortalShortcutKeyState>(input_, client_, desk.desktop);
         QObject::connect(key_.get(), &PortalShortcutKeyState::printBinding,
-                         [this](bool bound, const QString& reason) {
+                         [this](bool bound, const QString& reason, bool noPortal) {
                              ++bindings_;
                              bound_ = bound;
                              reason_ = reason;
+                             noPortal_ = noPortal;
                          });
         if (desk.bindAtOnce) key_->bindPrint();
         probe_ = std::make_unique<test::SignalProbe>(
@@ -88,6 +89,7 @@ public:
     }
     [[nodiscard]] int bindings() const { return bindings_; }
     [[nodiscard]] const QString& reason() const { return reason_; }
+    [[nodiscard]] bool noPortal() const { return noPortal_; }
 
     // The Print key as the program reads it, and the portal's source of it.
     PrintInput& key() { return input_; }
@@ -158,6 +160,7 @@ private:
     int bindings_ = 0;
     bool bound_ = false;
     QString reason_;
+    bool noPortal_ = false;
 };
 
 const QStringList kSpectacleHoldsPrint{"org.kde.spectacle.desktop", "_launch", "Spectacle",
@@ -193,6 +196,9 @@ TEST_P(PrintBindingTest, SaysOnceWhetherPrintReachesTheProgram) {
     }
     EXPECT_EQ(session.bindings(), 1);
     EXPECT_EQ(session.reason().isEmpty(), row.bound);
+    // Only a desktop without the portal is told apart: there the user binds Print in the
+    // desktop's own settings; a portal that binds nothing is something to fix.
+    EXPECT_EQ(session.noPortal(), !row.portal.has_value());
 }
 
 Script WithBinding(uint code, const QString& trigger) {
