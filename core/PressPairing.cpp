@@ -1,9 +1,13 @@
 #include "core/PressPairing.h"
 
+#include <algorithm>
+
 namespace grablet {
 
-bool PressPairing::bindingRan(TimePoint now) {
-    forgetOlder(unpairedCommands_, now - kBindingAfterCall);
+bool PressPairing::bindingRan(TimePoint now, TimePoint heardAfter) {
+    // The earliest the word can have come: just after the last read, within the stretch.
+    const TimePoint came = std::max(std::min(heardAfter, now), now - kUnreadStretch);
+    forgetOlder(unpairedCommands_, came - kBindingAfterCall);
     forgetOlder(unpairedBindings_, now - kCallAfterBinding);
     return pairWith(unpairedCommands_, unpairedBindings_, now);
 }

@@ -21,9 +21,16 @@ public:
     // only when both waited in the program's queue together. A lone call from a script must
     // not take the place of a real press that follows it.
     static constexpr std::chrono::milliseconds kBindingAfterCall{500};
+    // A call counted at once captures, and the program pauses a second after the file: the
+    // compositor's word, written a little late by a busy compositor, then waits unread. A
+    // word first read after such a stretch may have come with the call, so it is measured
+    // from the read before it, up to this long.
+    static constexpr std::chrono::milliseconds kUnreadStretch{2500};
 
     // Each returns true when the word is a new press, false when it completes a pair.
-    [[nodiscard]] bool bindingRan(TimePoint now);
+    // `heardAfter`: the compositor's words were last read then, so this one came after it.
+    [[nodiscard]] bool bindingRan(TimePoint now, TimePoint heardAfter);
+    [[nodiscard]] bool bindingRan(TimePoint now) { return bindingRan(now, now); }
     [[nodiscard]] bool commandCame(TimePoint now);
 
 private:

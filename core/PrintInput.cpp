@@ -2,8 +2,8 @@
 
 namespace grablet {
 
-void PrintInput::bindingRan(TimePoint now) {
-    if (pairing_.bindingRan(now)) tap();
+void PrintInput::bindingRan(TimePoint now, TimePoint heardAfter) {
+    if (pairing_.bindingRan(now, heardAfter)) tap();
 }
 
 void PrintInput::commandCame(TimePoint now) {

@@ -33,8 +33,10 @@ public:
     // arm() knows it; a press then does not count.
     void press() { change(&LatchedKey::press); }
     void release() { change(&LatchedKey::release); }
-    // The compositor ran the capture binding; `grablet --capture` was called.
-    void bindingRan(TimePoint now);
+    // The compositor ran the capture binding (read at `now`; its words were read before at
+    // `heardAfter`); `grablet --capture` was called.
+    void bindingRan(TimePoint now, TimePoint heardAfter);
+    void bindingRan(TimePoint now) { bindingRan(now, now); }
     void commandCame(TimePoint now);
 
     void setOpen(bool open) { open_ = open; }

@@ -90,6 +90,8 @@ SwayBindingWatch::~SwayBindingWatch() {
 
 void SwayBindingWatch::readPending() {
     if (fd_ < 0) return;
+    readBefore_ = lastRead_;
+    lastRead_ = std::chrono::steady_clock::now();
     std::array<char, 4096> chunk{};
     for (;;) {
         const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
@@ -139,7 +141,7 @@ bool SwayBindingWatch::takeMessage(std::uint32_t type, const char* payload, std:
                                 .toObject()
                                 .value(QStringLiteral("command"))
                                 .toString();
-    if (RunsCaptureCommand(command.toStdString())) emit captureBindingRan();
+    if (RunsCaptureCommand(command.toStdString())) emit captureBindingRan(readBefore_);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ public:
     [[nodiscard]] KeySource mode() const override { return KeySource::Events; }
 
 signals:
-    void captureBindingRan();
+    // `heardAfter`: when sway's words were read before this read, so the binding ran after
+    // it (it may have waited unread while the program was busy).
+    void captureBindingRan(std::chrono::steady_clock::time_point heardAfter);
     // Watching ended after it had begun (sway gone, or it said something we cannot read).
     void stopped(const QString& why);
 
@@ -54,6 +57,8 @@ private:
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     std::vector<char> pending_;
+    std::chrono::steady_clock::time_point lastRead_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point readBefore_ = lastRead_;
     std::string whyNot_;
 };
 

@@ -180,7 +180,9 @@ void PlatformLoader::watchSwayBindings() {
     }
     input_->addSource(*swayBindings_);
     connect(swayBindings_.get(), &SwayBindingWatch::captureBindingRan, this,
-            [this] { input_->bindingRan(std::chrono::steady_clock::now()); });
+            [this](std::chrono::steady_clock::time_point heardAfter) {
+                input_->bindingRan(std::chrono::steady_clock::now(), heardAfter);
+            });
     connect(swayBindings_.get(), &SwayBindingWatch::stopped, this, [](const QString& why) {
         std::fprintf(stderr, "grablet: stopped listening to sway's bindings (%s)\n",
                      why.toLocal8Bit().constData());

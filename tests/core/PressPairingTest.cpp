@@ -9,10 +9,12 @@ namespace grablet {
 namespace {
 
 // What reaches the program, in order: 'B' the compositor ran the binding, 'C' a
-// `grablet --capture` call, each at a time in milliseconds from the first.
+// `grablet --capture` call, each at a time in milliseconds from the first; a binding's
+// words were read before at `heardAfterMs` (-1: just now).
 struct Word {
     char what;
     int atMs;
+    int heardAfterMs = -1;
 };
 
 struct PairingCase {
@@ -30,7 +32,10 @@ TEST_P(PressPairingTest, CountsEachPressOnce) {
     std::string seen;
     for (const Word& word : GetParam().words) {
         const auto now = start + std::chrono::milliseconds(word.atMs);
-        const bool press = word.what == 'B' ? pairing.bindingRan(now) : pairing.commandCame(now);
+        const auto heardAfter =
+            word.heardAfterMs < 0 ? now : start + std::chrono::milliseconds(word.heardAfterMs);
+        const bool press =
+            word.what == 'B' ? pairing.bindingRan(now, heardAfter) : pairing.commandCame(now);
         seen += press ? 'P' : '-';
     }
     EXPECT_EQ(seen, GetParam().presses);
@@ -50,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         PairingCase{"CommandJustWithinTheWindow", {{'B', 0}, {'C', 5000}}, "P-"},
         PairingCase{"BindingJustAfterALoneCall", {{'C', 0}, {'B', 500}}, "P-"},
         PairingCase{"LoneCallLeavesALaterPressAlone", {{'C', 0}, {'B', 1400}, {'C', 1412}}, "PP-"},
+        // The call came first and captured; the compositor's word, written late, waited
+        // unread through the capture and its pause: still the same press.
+        PairingCase{"BindingReadAfterThePause", {{'C', 0}, {'B', 1150, 0}}, "P-"},
+        PairingCase{"BindingHeardToComeLate", {{'C', 0}, {'B', 1150, 1000}}, "PP"},
+        PairingCase{"UnreadStretchIsBounded", {{'C', 0}, {'B', 3100, 0}}, "PP"},
         PairingCase{"ExpiredHalfSwallowsNoLaterPress",
                     {{'B', 0}, {'B', 6000}, {'C', 6010}, {'C', 7000}},
                     "PP-P"}),
