@@ -31,6 +31,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SessionChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SnippingToolNoticeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SwapEncodeMcuTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TurnToScreenTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkerPoolTest.cpp)
