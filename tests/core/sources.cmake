@@ -6,6 +6,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChooseKWinLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoosePrimaryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CpuAllowanceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescribeSecondsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopPrintHoldTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ErrorMessageTest.cpp
