@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/EntropyTable.h"
 #include "core/FrameView.h"
-#include "core/SwapEncodeMcu.h"
 
 namespace grablet {
 

@@ -16,13 +16,16 @@ struct EntropyTable2 {
     void (*finishPass)(j_compress_ptr);
 };
 
+// The lossless coder's call, which 3.x put after encode_mcu; its differences buffer is never
+// looked at here.
+using EncodeMcus = JDIMENSION (*)(j_compress_ptr, void* differences, JDIMENSION mcuRow,
+                                  JDIMENSION mcuColumn, JDIMENSION mcuCount);
+
 // As 3.x lays it out: the lossless coder's call follows the lossy one, whose place is kept.
 struct EntropyTable3 {
     void (*startPass)(j_compress_ptr, boolean gatherStatistics);
     EncodeMcu encodeMcu;
-    JDIMENSION (*encodeMcus)
-    (j_compress_ptr, void* differences, JDIMENSION mcuRow, JDIMENSION mcuColumn,
-     JDIMENSION mcuCount);
+    EncodeMcus encodeMcus;
     void (*finishPass)(j_compress_ptr);
 };
 

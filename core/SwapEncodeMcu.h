@@ -9,6 +9,8 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "core/EntropyTable.h"
+
 namespace grablet {
 
 // The Huffman coder's call for each MCU of a started compressor, which the banded encoder
@@ -16,13 +18,6 @@ namespace grablet {
 // public headers leave incomplete (libjpeg-turbo 3 installs no header that declares it), so
 // this program declares the table itself, once for each major release it was proven on.
 using EncodeMcu = boolean (*)(j_compress_ptr, JBLOCKROW*);
-
-// Which layout of the entropy encoder's method table the running library has.
-enum class EntropyTable {
-    Unknown,  // a library the join was not proven on: the table is not touched
-    Turbo2,   // libjpeg-turbo 2.x
-    Turbo3,   // libjpeg-turbo 3.x (lossless support added a member)
-};
 
 // The table of the library known by its copyright message (the running library's is read
 // at run time, so a program built on one release and run on another still finds it).
