@@ -69,7 +69,7 @@ std::vector<std::uint8_t> Encode(Swap swap) {
     std::vector<JSAMPLE> row(std::size_t{40} * 3);
     for (JDIMENSION y = 0; y < cinfo.image_height; ++y) {
         for (std::size_t x = 0; x < row.size(); ++x) {
-            row[x] = static_cast<JSAMPLE>(x * 11 + y * 7);
+            row[x] = static_cast<JSAMPLE>(x * 11 + std::size_t{y} * 7);
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
