@@ -2,10 +2,10 @@
 # Builds the program on a newer Debian and runs the Wayland end-to-end cases there, in a
 # headless session of one of that release's desktops:
 #   test-desktop-tree.sh [--encoder] RELEASE DESKTOP [CASE ...]
-#     --encoder  instead of the program and its cases: the JPEG encoder's tests (core_tests'
-#                Jpeg* cases: byte identity of the banded encoder with one compressor) and,
-#                where the tree's clang has libFuzzer, a minute of the banded encoder's fuzz
-#                target, on the tree's libjpeg-turbo (3.x on sid)
+#     --encoder  instead of the program and its cases (sway trees only): the JPEG encoder's
+#                tests (core_tests' Jpeg* cases: byte identity of the banded encoder with
+#                one compressor) and, where the tree's clang has libFuzzer, a minute of the
+#                banded encoder's fuzz target, on the tree's libjpeg-turbo (3.x on sid)
 #     RELEASE  trixie (Debian 13) or sid
 #     DESKTOP  sway, gnome (GNOME Shell headless on a virtual monitor) or plasma (KWin on
 #              a virtual output)
@@ -68,8 +68,6 @@ main() {
   build_pkgs="cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-wayland \
     libjpeg62-turbo-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev \
     libxcb-xinput-dev libwayland-dev wayland-protocols libdbus-1-dev libglib2.0-dev"
-  # What the encoder's tests need (--encoder): GoogleTest, and clang with libFuzzer.
-  build_pkgs="$build_pkgs libgtest-dev libgmock-dev clang libclang-rt-dev"
   # What the Python harnesses use around any desktop: the session bus and gdbus, the X
   # tools that click the program's XWayland window, djpeg/cjpeg, the window ping.
   harness_pkgs="python3 python3-xlib dbus libglib2.0-bin xdotool x11-utils libjpeg-turbo-progs"
@@ -84,6 +82,9 @@ main() {
         xdg-desktop-portal-gtk pipewire wireplumber"
       harness=tests/wayland/sway_e2e.py
       versions="sway 'libwlroots*' xwayland foot xdg-desktop-portal-wlr xdg-desktop-portal-gtk"
+      # The encoder's tests (--encoder) run in the sway trees, the smallest: GoogleTest, and
+      # clang with libFuzzer.
+      desktop_pkgs="$desktop_pkgs libgtest-dev libgmock-dev clang libclang-rt-dev"
       ;;
     gnome)
       # The shell runs headless on its virtual monitor; Settings' provider shows the
@@ -106,6 +107,10 @@ main() {
       ;;
     *) echo "$0: desktop $desktop is not sway, gnome or plasma" >&2; exit 2 ;;
   esac
+  if [ -n "$encoder" ] && [ "$desktop" != sway ]; then
+    echo "$0: the encoder's tests run in a sway tree" >&2
+    exit 2
+  fi
   # shellcheck disable=SC2086  # word splitting makes the list one name a line
   packages=$(printf '%s\n' $build_pkgs $harness_pkgs $desktop_pkgs | sort -u | tr '\n' ' ')
 
