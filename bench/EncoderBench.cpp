@@ -1,9 +1,10 @@
 // The multi-core encoder against one compressor on the same frames, interleaved: each round
 // encodes every frame with both, in alternating order, and the figure is the median of the
 // rounds' ratios (single / multi), so that load from elsewhere hits both alike.
-//   usage: grablet_encoder_bench [ROUNDS] [HELPERS] [BANDS]   (defaults 21, the machine's
-//   cores - 1: the pool's threads beside the calling one, and the encoder's own band count;
-//   BANDS with HELPERS 0 shows what banding and the join cost on one thread)
+//   usage: grablet_encoder_bench [ROUNDS] [HELPERS] [BANDS]   (defaults 21, the program's
+//   own count: one for each CPU this process may use beyond the calling thread's, and the
+//   encoder's own band count; BANDS with HELPERS 0 shows what banding and the join cost on
+//   one thread). Under `taskset` both encoders run on the CPUs it leaves (bench/cpus.sh).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,12 +13,12 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/JpegEncoder.h"
 #include "core/JpegJoinCheck.h"
 #include "core/WorkerPool.h"
+#include "platform/posix/ReadCpuAllowance.h"
 #include "support/RootPainter.h"
 
 namespace {
@@ -85,7 +86,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
     const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2]))
-                                      : std::thread::hardware_concurrency() - 1;
+                                      : grablet::ReadCpuAllowance().encoderHelpers();
     const auto bands = argc > 3 ? static_cast<std::size_t>(std::atoi(argv[3])) : 0;
     grablet::WorkerPool pool(threads);
     const grablet::JpegJoinCheck check;

@@ -214,7 +214,7 @@ struct JpegEncoder::BandSet {
             return TRUE;
         }
 
-        void encode(const FrameView& frame, int top, int bottom) {
+        void encode(const FrameView& frame, int top, int bottom, EntropyTable table) {
             jpeg_compress_struct& cinfo = compressor.cinfo;
             try {
                 Configure(cinfo, dest, frame.width, bottom - top);
@@ -224,7 +224,7 @@ struct JpegEncoder::BandSet {
                     throw JpegScanJoin::Mismatch("unexpected MCU layout");
                 }
                 record.mcus = 0;
-                encodeMcu = SwapEncodeMcu(cinfo, &Band::Record);
+                encodeMcu = SwapEncodeMcu(cinfo, table, &Band::Record);
                 if (encodeMcu == nullptr) {
                     throw JpegScanJoin::Mismatch("the Huffman coder is out of reach");
                 }
@@ -246,7 +246,7 @@ JpegEncoder::JpegEncoder(WorkerPool& pool, const JpegJoinCheck& check)
     : JpegEncoder(pool, pool.threads() > 0 ? std::size_t{2} * (pool.threads() + 1) : 1, check) {}
 
 JpegEncoder::JpegEncoder(WorkerPool& pool, std::size_t bands, const JpegJoinCheck& check)
-    : pool_(&pool), bands_(std::max<std::size_t>(bands, 1)) {
+    : pool_(&pool), bands_(std::max<std::size_t>(bands, 1)), table_(check.table()) {
     if (bands_ == 1) {
         return;
     }
@@ -314,7 +314,7 @@ std::span<const std::uint8_t> JpegEncoder::encodeBands(const FrameView& frame) {
             BandSet::Band& band = *bands[i];
             // Band 0 writes straight into the output, which becomes the joined file.
             band.dest.buffer = i == 0 ? &output_ : &band.own;
-            band.encode(frame, top(i), i + 1 == count ? frame.height : top(i + 1));
+            band.encode(frame, top(i), i + 1 == count ? frame.height : top(i + 1), table_);
         },
         [&](std::size_t i) {
             BandSet::Band& band = *bands[i];

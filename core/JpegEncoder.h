@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EntropyTable.h"
 #include "core/FrameView.h"
 
 namespace grablet {
@@ -63,6 +64,7 @@ private:
 
     WorkerPool* pool_ = nullptr;
     std::size_t bands_ = 1;
+    EntropyTable table_ = EntropyTable::Unknown;
     std::string refusal_;
     std::size_t wholeAgain_ = 0;
     std::vector<std::uint8_t> output_;

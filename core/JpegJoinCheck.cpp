@@ -2,13 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <exception>
 #include <utility>
-
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "core/JpegEncoder.h"
 #include "core/SwapEncodeMcu.h"
@@ -16,18 +11,6 @@
 namespace grablet {
 
 namespace {
-
-// The libjpeg-turbo releases whose compressor and Huffman coder the join was proven on (its
-// entropy encoder's method table and how it pads and stuffs), by their copyright message.
-constexpr std::array<const char*, 1> kProvenLibraries{
-    "Copyright (C) 1991-2023 The libjpeg-turbo Project and many others"};
-
-std::string LinkedLibrary() {
-    jpeg_error_mgr err{};
-    jpeg_std_error(&err);
-    const char* copyright = err.jpeg_message_table[JMSG_COPYRIGHT];
-    return copyright != nullptr ? copyright : "";
-}
 
 std::vector<std::uint8_t> EncodeAlone(const FrameView& frame) {
     JpegEncoder encoder;
@@ -75,21 +58,15 @@ std::vector<std::uint8_t> Picture(int width, int height, std::uint32_t seed) {
 
 }  // namespace
 
-JpegJoinCheck::JpegJoinCheck() : library_(LinkedLibrary()), reference_(EncodeAlone) {}
+JpegJoinCheck::JpegJoinCheck() : JpegJoinCheck(LinkedJpegLibrary(), EncodeAlone) {}
 
 JpegJoinCheck::JpegJoinCheck(std::string library, Encode reference)
-    : library_(std::move(library)), reference_(std::move(reference)) {}
+    : library_(std::move(library)),
+      table_(EntropyTableOf(library_)),
+      reference_(std::move(reference)) {}
 
 std::string JpegJoinCheck::refusal(const Encode& banded) const {
-    if (!EncodeMcuReachable()) {
-        return "this build's JPEG library headers have no jpegint.h, which the multi-core "
-               "encoder needs";
-    }
-    bool proven = false;
-    for (const char* known : kProvenLibraries) {
-        proven = proven || library_ == known;
-    }
-    if (!proven) {
+    if (table_ == EntropyTable::Unknown) {
         return "the JPEG library (\"" + library_ +
                "\") is not one the multi-core encoder was proven on";
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EntropyTable.h"
 #include "core/FrameView.h"
 
 namespace grablet {
@@ -25,8 +26,13 @@ public:
     // Empty when `banded` may be used; otherwise why not, in words for stderr.
     [[nodiscard]] std::string refusal(const Encode& banded) const;
 
+    // The layout of that library's entropy encoder table, for the banded encoder to reach
+    // the Huffman coder by.
+    [[nodiscard]] EntropyTable table() const { return table_; }
+
 private:
     std::string library_;
+    EntropyTable table_;
     Encode reference_;
 };
 

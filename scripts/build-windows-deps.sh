@@ -18,8 +18,7 @@ jobs=$(nproc)
 # Same upstream version and Debian revision as the Linux libjpeg, when that is installed.
 jpeg_version=$(dpkg-query -W -f '${source:Version}' libjpeg62-turbo-dev 2>/dev/null || true)
 
-# A cache from before jpegint.h was installed is built again.
-if [ ! -f "$deps/libjpeg-turbo.stamp" ] || [ ! -f "$prefix/include/jpegint.h" ]; then
+if [ ! -f "$deps/libjpeg-turbo.stamp" ]; then
   src=$deps/src
   rm -rf "$src" "$deps/libjpeg-build"
   mkdir -p "$src"
@@ -37,11 +36,10 @@ if [ ! -f "$deps/libjpeg-turbo.stamp" ] || [ ! -f "$prefix/include/jpegint.h" ];
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
     -DWITH_SIMD=ON -DREQUIRE_SIMD=ON >"$deps/libjpeg-configure.log"
   cmake --build "$deps/libjpeg-build" -j"$jobs" --target jpeg-static >"$deps/libjpeg-build.log"
-  # Install only the static library, the headers that jpeglib.h pulls in and jpegint.h
-  # (the encoder's banded join wraps the entropy encoder's method, as on Linux).
+  # Install only the static library and the headers that jpeglib.h pulls in.
   mkdir -p "$prefix/lib" "$prefix/include"
   cp "$deps/libjpeg-build/libjpeg.a" "$prefix/lib/libjpeg.a"
-  cp "$src/tree/jpeglib.h" "$src/tree/jmorecfg.h" "$src/tree/jerror.h" "$src/tree/jpegint.h" \
+  cp "$src/tree/jpeglib.h" "$src/tree/jmorecfg.h" "$src/tree/jerror.h" \
     "$deps/libjpeg-build/jconfig.h" "$prefix/include/"
   touch "$deps/libjpeg-turbo.stamp"
 fi

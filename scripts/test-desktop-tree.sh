@@ -1,7 +1,11 @@
 #!/bin/bash
 # Builds the program on a newer Debian and runs the Wayland end-to-end cases there, in a
 # headless session of one of that release's desktops:
-#   test-desktop-tree.sh RELEASE DESKTOP [CASE ...]
+#   test-desktop-tree.sh [--encoder] RELEASE DESKTOP [CASE ...]
+#     --encoder  instead of the program and its cases (sway trees only): the JPEG encoder's
+#                tests (core_tests' Jpeg* cases: byte identity of the banded encoder with
+#                one compressor) and, where the tree's clang has libFuzzer, a minute of the
+#                banded encoder's fuzz target, on the tree's libjpeg-turbo (3.x on sid)
 #     RELEASE  trixie (Debian 13) or sid
 #     DESKTOP  sway, gnome (GNOME Shell headless on a virtual monitor) or plasma (KWin on
 #              a virtual output)
@@ -33,7 +37,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 1
 fi
 if [ $# -lt 2 ]; then
-  echo "usage: $0 trixie|sid sway|gnome|plasma [CASE ...]" >&2
+  echo "usage: $0 [--encoder] trixie|sid sway|gnome|plasma [CASE ...]" >&2
   exit 2
 fi
 
@@ -47,6 +51,11 @@ fi
 # One function, read whole before it runs: an edit to this file during a run cannot change
 # what the run does.
 main() {
+  encoder=
+  if [ "$1" = --encoder ]; then
+    encoder=1
+    shift
+  fi
   release=$1
   desktop=$2
   shift 2
@@ -73,6 +82,9 @@ main() {
         xdg-desktop-portal-gtk pipewire wireplumber"
       harness=tests/wayland/sway_e2e.py
       versions="sway 'libwlroots*' xwayland foot xdg-desktop-portal-wlr xdg-desktop-portal-gtk"
+      # The encoder's tests (--encoder) run in the sway trees, the smallest: GoogleTest, and
+      # clang with libFuzzer.
+      desktop_pkgs="$desktop_pkgs libgtest-dev libgmock-dev clang libclang-rt-dev"
       ;;
     gnome)
       # The shell runs headless on its virtual monitor; Settings' provider shows the
@@ -95,6 +107,10 @@ main() {
       ;;
     *) echo "$0: desktop $desktop is not sway, gnome or plasma" >&2; exit 2 ;;
   esac
+  if [ -n "$encoder" ] && [ "$desktop" != sway ]; then
+    echo "$0: the encoder's tests run in a sway tree" >&2
+    exit 2
+  fi
   # shellcheck disable=SC2086  # word splitting makes the list one name a line
   packages=$(printf '%s\n' $build_pkgs $harness_pkgs $desktop_pkgs | sort -u | tr '\n' ' ')
 
@@ -143,6 +159,42 @@ main() {
     mount -t sysfs -o ro sysfs "$tree/sys"
     mount -t tmpfs -o mode=1777 tmp "$tree/tmp"
     cp /etc/resolv.conf "$tree/etc/resolv.conf"
+  }
+
+  # The encoder's tests with the tree's compiler and libjpeg-turbo; the build folders are
+  # kept in the tree, so a later run builds only what changed.
+  encoder_tests() {
+    phase "the encoder's tests on the tree's libjpeg-turbo"
+    in_tree "dpkg-query -W -f '  \${Package} \${Version}\n' libjpeg62-turbo"
+    local tests=/var/tmp/grablet-encoder-tests fuzz=/var/tmp/grablet-encoder-fuzz
+    local log=$cache/$release-$desktop.encoder.log ccache
+    ccache="export CCACHE_DIR=/var/cache/grablet-ccache && cd /src/grablet"
+    in_tree "$ccache && cmake --preset default -B $tests -DGRABLET_BUILD_APP=OFF \
+      -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build $tests -j2 \
+      --target core_tests" >"$log" 2>&1 || { tail -n 40 "$log" >&2; exit 1; }
+    local status=0
+    in_tree "$tests/tests/core/core_tests --gtest_brief=1 --gtest_filter='Jpeg*:*/Jpeg*'" \
+      || status=1
+    # libFuzzer comes with clang's runtime package; without it the fuzz target cannot link.
+    if in_tree "command -v clang++ >/dev/null \
+      && ls /usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer*.a >/dev/null 2>&1"; then
+      phase "the banded encoder's fuzz target, 60 s"
+      in_tree "$ccache && cmake --preset fuzz -B $fuzz -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build $fuzz -j2 \
+        --target banded_jpeg_fuzzer" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; exit 1; }
+      # Its finds, and the whole output on a failure, stay in the tree's /tmp of this run.
+      in_tree "work=\$(mktemp -d) && cd \$work && mkdir corpus \
+        && if $fuzz/fuzz/banded_jpeg_fuzzer -max_total_time=60 -max_len=4096 -timeout=20 \
+          -rss_limit_mb=4096 -print_final_stats=1 corpus >out 2>&1; \
+        then grep -E '^stat::(number_of_executed_units|peak_rss_mb)' out; \
+        else tail -n 40 out; exit 1; fi" || status=1
+    else
+      echo "no clang with libFuzzer in the tree: the fuzz target was not run"
+      status=1
+    fi
+    phase "done, $( [ $status = 0 ] && echo passed || echo FAILED)"
+    return $status
   }
 
   if [ ! -e "$tree/etc/debian_version" ]; then
@@ -199,6 +251,11 @@ EOF
   # The working tree as it is, read-only: the build goes to a folder of the tree's own.
   mount --bind "$PWD" "$tree/src/grablet"
   mount -o remount,bind,ro "$tree/src/grablet"
+
+  if [ -n "$encoder" ]; then
+    encoder_tests
+    return $?
+  fi
 
   phase "build with the tree's compiler and Qt"
   build=/var/tmp/grablet-build

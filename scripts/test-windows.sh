@@ -26,7 +26,7 @@ missing_tools() {
     fi
   done
   # libjpeg-turbo comes from Debian's source package until it is cached.
-  if { [ ! -f "$deps/libjpeg-turbo.stamp" ] || [ ! -f "$deps/prefix/include/jpegint.h" ]; } &&
+  if [ ! -f "$deps/libjpeg-turbo.stamp" ] &&
     ! apt-get source --print-uris -qq libjpeg-turbo >/dev/null 2>&1; then
     echo "deb-src"
   fi

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/AppId.h"
 #include "core/BusAddressStartsProcess.h"
@@ -27,6 +26,7 @@
 #include "platform/posix/AtomicFileSink.h"
 #include "platform/posix/GlibcLocaleSource.h"
 #include "platform/posix/PosixClock.h"
+#include "platform/posix/ReadCpuAllowance.h"
 #include "shell/qt/CaptureController.h"
 #include "shell/qt/GrabletApplication.h"
 #include "shell/qt/ListWindow.h"
@@ -109,10 +109,9 @@ extern "C" [[gnu::visibility("default")]] int grablet_run(int argc, char** argv)
         PlatformLoader platform(displays);
         PosixClock clock;
         AtomicFileSink sink;
-        // The encoder's helper threads, one for each core beside the capturing thread's,
-        // parked between captures; one core encodes on the capturing thread alone.
-        const unsigned cores = std::thread::hardware_concurrency();
-        WorkerPool encoderThreads(cores > 1 ? cores - 1 : 0);
+        // The encoder's helper threads, one for each CPU this process may use beside the
+        // capturing thread's, parked between captures; one CPU encodes on that thread alone.
+        WorkerPool encoderThreads(ReadCpuAllowance().encoderHelpers());
         const JpegJoinCheck joinCheck;
         JpegEncoder encoder(encoderThreads, joinCheck);
         if (!encoder.refusal().empty()) {

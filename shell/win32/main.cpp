@@ -16,6 +16,7 @@
 #include "core/ThreadSleeper.h"
 #include "core/WorkerPool.h"
 #include "platform/win32/GdiScreenSource.h"
+#include "platform/win32/ProcessCpuAllowance.h"
 #include "platform/win32/RegistryPrintKeySetting.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSink.h"
@@ -43,10 +44,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         ThreadSleeper sleeper;
         Win32FileSink sink(sleeper);
         // The encoder's helper threads (std::thread on mingw-w64's POSIX threads), one for
-        // each core beside the capturing thread's, parked between captures; one core
-        // encodes on the capturing thread alone.
-        const unsigned cores = std::thread::hardware_concurrency();
-        WorkerPool encoderThreads(cores > 1 ? cores - 1 : 0);
+        // each CPU this process may use beside the capturing thread's, parked between
+        // captures; one CPU encodes on the capturing thread alone.
+        WorkerPool encoderThreads(ReadProcessCpuAllowance().encoderHelpers());
         const JpegJoinCheck joinCheck;
         JpegEncoder encoder(encoderThreads, joinCheck);
         if (!encoder.refusal().empty()) {

@@ -8,6 +8,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChoosePrintBindingHelpTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChooseSwaySocketTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CpuAllowanceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescribeSecondsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopPrintHoldTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ErrorMessageTest.cpp
@@ -33,6 +34,7 @@ set(GRABLET_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SessionChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SnippingToolNoticeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StrftimePictureTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SwapEncodeMcuTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TemporaryFileNameTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TurnToScreenTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkerPoolTest.cpp)
