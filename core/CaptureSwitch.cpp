@@ -52,6 +52,11 @@ void CaptureSwitch::tick() {
             return;
         }
         requesting_ = false;
+        if (now_ && now_() - requestedAt_ > kAnsweredByAPerson) {
+            key_.letGo();
+            held_ = false;
+            keyMayBeDown_ = false;
+        }
         capture();
         return;
     }
@@ -64,6 +69,7 @@ void CaptureSwitch::tick() {
         return;
     }
     if (read_.request) {
+        if (now_) requestedAt_ = now_();
         read_.request();
         if (!read_.ready()) {
             requesting_ = true;

@@ -36,9 +36,14 @@ public:
         ErrorShown,
     };
     using Unanswered = std::function<void(PressNotTaken)>;
+    using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
     static constexpr std::chrono::milliseconds kTickInterval{10};
     static constexpr std::chrono::milliseconds kPause{1000};
+    // A screen read the desktop answered later than this was answered by a person at its
+    // dialog (a held key's next read takes a fraction of it): that dialog took the keyboard,
+    // so the release of the press that asked went to it, and the key is taken as up.
+    static constexpr std::chrono::milliseconds kAnsweredByAPerson{1000};
 
     // `read` empty: the screen is read within the capture itself.
     CaptureSwitch(KeyState& key, Capture capture, Release release, Sleeper& sleeper,
@@ -50,6 +55,8 @@ public:
     // The error message of a failed capture opened or closed. While it is open a press
     // starts no capture.
     void setErrorShown(bool shown) { errorShown_ = shown; }
+    // The clock that times the desktop's answers; without one, no answer ends a hold.
+    void setSteadyClock(SteadyNow now) { now_ = std::move(now); }
 
     [[nodiscard]] bool isOn() const { return on_; }
     // Flips capture on or off and returns the new state. Directory and `busy` are untouched.
@@ -83,6 +90,8 @@ private:
     Sleeper& sleeper_;
     ScreenRead read_;
     Unanswered unanswered_;
+    SteadyNow now_;
+    std::chrono::steady_clock::time_point requestedAt_{};
     std::string directory_;
     bool on_ = false;
     bool busy_ = false;

@@ -27,6 +27,10 @@ public:
     // if it went down again since: a tap handed over as a press and a release at once is a
     // new press. Sources that only see the state at each read never report this.
     [[nodiscard]] virtual bool releasedAtLastRead() const { return false; }
+    // The key is taken as up until its next press, whatever the source last said: a
+    // desktop dialog that took the keyboard while the user answered it kept the release
+    // from us. Sources that read the key's state itself at each read have nothing to drop.
+    virtual void letGo() {}
 
     // How the state is obtained right now; may change after printDown() (a broken X event
     // stream falls back to polling, a dead X connection becomes Lost).

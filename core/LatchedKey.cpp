@@ -39,4 +39,9 @@ void LatchedKey::forgetPresses() {
     pending_ = false;
 }
 
+void LatchedKey::letGo() {
+    down_ = false;
+    forgetPresses();
+}
+
 }  // namespace grablet

@@ -25,6 +25,9 @@ public:
     // Forgets presses that have not been read (and "pending") but keeps whether the key is
     // held: switching capture on while the key is held counts it as down.
     void forgetPresses();
+    // Takes the key as released without a word from its source, and forgets what was not
+    // read: a release that never came.
+    void letGo();
 
 private:
     bool notify();

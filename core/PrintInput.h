@@ -46,6 +46,7 @@ public:
     void disarm() override;
     [[nodiscard]] bool printDown() override;
     [[nodiscard]] bool releasedAtLastRead() const override;
+    void letGo() override { latch_.letGo(); }
     [[nodiscard]] KeySource source() const override;
     [[nodiscard]] int eventFd() const override;
 

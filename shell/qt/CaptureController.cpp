@@ -34,6 +34,7 @@ CaptureController::CaptureController(KeyState& key, ScreenshotSaver& saver, QObj
     captureTimer_.setInterval(CaptureSwitch::kTickInterval);
     captureTimer_.setTimerType(Qt::PreciseTimer);
     connect(&captureTimer_, &QTimer::timeout, this, &CaptureController::tick);
+    switch_.setSteadyClock([] { return std::chrono::steady_clock::now(); });
     switch_.setUnanswered([this](CaptureSwitch::PressNotTaken why) { emit pressNotTaken(why); });
 }
 

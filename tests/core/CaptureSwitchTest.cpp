@@ -270,6 +270,58 @@ TEST_F(CaptureSwitchLaterScreenTest, APressWhileTheDesktopHoldsTheReadIsToldOnce
     EXPECT_EQ(told.size(), 2U);
 }
 
+// GNOME's permission dialog takes the keyboard: the release of the press that asked goes to
+// it, and the shortcut stays "held". An answer that took a person ends that hold; a desktop
+// that answers at once keeps a held key capturing.
+TEST_F(CaptureSwitchLaterScreenTest, AnAnswerFromAPersonEndsTheHold) {
+    std::chrono::steady_clock::time_point now{};
+    later.setSteadyClock([&] { return now; });
+    later.toggle();
+    key.down = true;
+    later.tick();
+    now += std::chrono::seconds(6);
+    answered = true;
+    later.tick();
+    EXPECT_EQ(directories.size(), 1U);
+    EXPECT_EQ(key.letGoes, 1);
+    later.tick();
+    EXPECT_EQ(directories.size(), 1U) << "no file a second from a dialog's answer";
+    key.down = true;  // the next press
+    later.tick();
+    EXPECT_EQ(directories.size(), 2U);
+}
+
+TEST_F(CaptureSwitchLaterScreenTest, AQuickAnswerKeepsAHeldKeyCapturing) {
+    std::chrono::steady_clock::time_point now{};
+    later.setSteadyClock([&] { return now; });
+    later.toggle();
+    key.down = true;
+    later.tick();
+    now += std::chrono::milliseconds(200);
+    answered = true;
+    later.tick();
+    later.tick();
+    EXPECT_EQ(directories.size(), 2U);
+    EXPECT_EQ(key.letGoes, 0);
+}
+
+TEST_F(CaptureSwitchLaterScreenTest, ARefusalFromAPersonLeavesTheNextPressFree) {
+    failing = {1};
+    std::chrono::steady_clock::time_point now{};
+    later.setSteadyClock([&] { return now; });
+    later.toggle();
+    key.down = true;
+    later.tick();
+    now += std::chrono::seconds(4);
+    answered = true;
+    EXPECT_THROW(later.tick(), FileCreateError);
+    EXPECT_FALSE(later.waitingForRelease());
+    answered = false;
+    key.down = true;  // pressed again; its release went nowhere either
+    later.tick();
+    EXPECT_EQ(requests, 2);
+}
+
 TEST_F(CaptureSwitchLaterScreenTest, SwitchingOffDropsTheOpenRead) {
     later.toggle();
     key.down = true;

@@ -7,10 +7,9 @@
 namespace grablet {
 namespace {
 
-// Steps: 'P' press, 'R' release, 'F' forgetPresses, 'r' read, '?' pending, 'u' whether the
-// last read saw a release.
-// Trace: a press or release gives 'w' when it wakes the descriptor, else '.'; a read gives
-// '1' or '0'; a pending query 'p' or 'n'; 'u' gives 'u' or '-'.
+// Steps: 'P' press, 'R' release, 'F' forgetPresses, 'L' letGo, 'r' read, '?' pending, 'u' whether
+// the last read saw a release. Trace: a press or release gives 'w' when it wakes the descriptor,
+// else '.'; a read gives '1' or '0'; a pending query 'p' or 'n'; 'u' gives 'u' or '-'.
 struct Case {
     const char* name;
     std::string steps;
@@ -30,6 +29,9 @@ std::string Trace(const std::string& steps) {
                 break;
             case 'F':
                 key.forgetPresses();
+                break;
+            case 'L':
+                key.letGo();
                 break;
             case 'r':
                 trace += key.read() ? '1' : '0';
@@ -72,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Key repeat while held (read in between, as during the pause after a
                     // capture) is no press of its own: once released, the key reads up.
                     Case{"RepeatBeforeTheReleaseIsNoNewPress", "PrPPRr", "w1w..0"},
-                    Case{"PressAfterTheReleaseIsANewPress", "PrRPr", "w1w.1"}),
+                    Case{"PressAfterTheReleaseIsANewPress", "PrRPr", "w1w.1"},
+                    // A release that never came: let go, the next press is one again.
+                    Case{"LetGoThenPressIsANewPress", "PrLrPr", "w10w1"}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace

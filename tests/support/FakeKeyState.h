@@ -14,6 +14,10 @@ public:
         return down;
     }
     [[nodiscard]] bool releasedAtLastRead() const override { return released; }
+    void letGo() override {
+        ++letGoes;
+        down = false;
+    }
     [[nodiscard]] KeySource source() const override { return mode; }
     [[nodiscard]] int eventFd() const override { return mode == KeySource::Events ? 7 : -1; }
 
@@ -24,6 +28,7 @@ public:
     int arms = 0;
     int disarms = 0;
     int reads = 0;
+    int letGoes = 0;
 };
 
 }  // namespace grablet::test
