@@ -45,7 +45,7 @@ sys.path.insert(0, HERE)
 import sway_e2e  # noqa: E402
 from sway_e2e import (HOME, LOGS, PRIMARY, RUNTIME, SHOTS, SwaySession,  # noqa: E402
                       decode_jpeg, jpegs, listening, png_top_rows, print_logs, stays)
-from harness import Failure, check, wait_for  # noqa: E402
+from harness import MAIN_CLIENT, MAIN_TITLE, Failure, check, wait_for  # noqa: E402
 
 CASE_TIMEOUT = 300  # the shell in software rendering on a shared machine starts slowly
 APP_ID = "io.github.grablet.Grablet"
@@ -222,6 +222,58 @@ class GnomeSession(SwaySession):
                   "/org/freedesktop/impl/portal/PermissionStore", "-m",
                   "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot",
                   "true", "screenshot", app_id, "['%s']" % ("yes" if allowed else "no"))
+
+    def watch_portal(self):
+        """Records, with the bus's times, every Screenshot call to the portal and the
+        GlobalShortcuts signals (Activated, its repeats while a key is held, Deactivated)."""
+        self.start("calls", [
+            "dbus-monitor", "--session",
+            "type='method_call',interface='org.freedesktop.portal.Screenshot',"
+            "member='Screenshot'",
+            "type='signal',interface='org.freedesktop.portal.GlobalShortcuts'"])
+        wait_for(lambda: os.path.getsize(self.logs["calls"]) > 0, "dbus-monitor")
+
+    def bus_times(self, member):
+        """The bus's times (seconds since the epoch) of the recorded `member` messages."""
+        with open(self.logs["calls"], errors="replace") as log:
+            return [float(t) for t in re.findall(
+                r"(?m)^(?:method call|signal) time=(\d+\.\d+) .*member=%s$" % member,
+                log.read())]
+
+    # --- windows on XWayland ---------------------------------------------------------------
+    def x_windows(self, *search):
+        found = self.tool("xdotool", "search", "--onlyvisible", *search, check_rc=False)
+        return found.stdout.split()
+
+    def client_size(self, wid):
+        info = self.tool("xwininfo", "-id", wid, check_rc=False).stdout
+        size = re.search(r"Width: (\d+)\s+Height: (\d+)", info)
+        return (int(size.group(1)), int(size.group(2))) if size else None
+
+    def error_dialog(self):
+        """The program's error message window, or None."""
+        return next((w for w in self.x_windows("--name", "^%s$" % MAIN_TITLE)
+                     if self.client_size(w) != MAIN_CLIENT), None)
+
+    def main_x_window(self):
+        return next((w for w in self.x_windows("--name", "^%s$" % MAIN_TITLE)
+                     if self.client_size(w) == MAIN_CLIENT), None)
+
+    def to_front(self, wid):
+        """Gives an X window the focus as a click on it would (the shell honours a pager's
+        activation)."""
+        self.tool("xdotool", "windowactivate", "--sync", wid)
+        wait_for(lambda: self.tool("xdotool", "getactivewindow", check_rc=False).stdout.strip()
+                 == str(int(wid)), "window %s in front" % wid)
+        time.sleep(0.5)  # the shell's focus follows XWayland's
+
+    def answer_error(self, name):
+        """Brings the error message to the front, keeps its picture and answers OK."""
+        dialog = wait_for(self.error_dialog, "the error message", timeout=20)
+        self.to_front(dialog)
+        self.keep_picture(name)
+        self.input.tap("Return")
+        wait_for(lambda: not self.error_dialog(), "the error message to close after OK")
 
     # --- the program ---------------------------------------------------------------------
     def launch(self, env=None, wait=True):
@@ -437,6 +489,95 @@ def case_print_freed(program):
         check('gsettings set %s %s "[]"' % SCREENSHOT_UI in s.stderr(),
               "no step to free Print: " + s.stderr())
         print(s.stderr().rstrip())
+
+
+REFUSED = "the desktop refused the screenshot"
+AFTER_DENY = "switch on Settings → Apps → Grablet → Screenshots, then press Print"
+
+
+def case_silent_press(program):
+    """No answer stored, another window in front: the shell refuses each Print at once,
+    without asking. Every press calls the portal and says why it failed, the press after
+    the error message's OK too (a failure whose key was already up must not swallow it).
+    After a Deny (asked with the program's window in front), Print names the switch in
+    Settings that gives the permission back."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.watch_portal()
+        armed(s)
+        main = wait_for(s.main_x_window, "the main window")
+        s.start("other", ["xmessage", "-geometry", "500x200+400+300", "another window"])
+        other = wait_for(lambda: s.x_windows("--class", "xmessage"), "the other window")[0]
+
+        def press(expect_dialog=False):
+            calls, said = len(s.bus_times("Screenshot")), s.stderr().count(REFUSED)
+            s.press_print()
+            wait_for(lambda: len(s.bus_times("Screenshot")) > calls, "the portal's call",
+                     timeout=10)
+            if expect_dialog:
+                wait_for(s.dimmed, "the permission dialog", timeout=30, interval=0.5)
+                s.keep_picture("permission-dialog")
+                s.input.tap("Return")  # its focus starts on Deny
+            wait_for(lambda: s.stderr().count(REFUSED) > said, "the refusal's words",
+                     timeout=20)
+            check(len(s.bus_times("Screenshot")) == calls + 1,
+                  "calls: %d after %d" % (len(s.bus_times("Screenshot")), calls))
+
+        for round_ in ("first", "after-ok"):
+            s.to_front(other)
+            press()
+            check(not s.dimmed(), "asked with another window in front")
+            s.answer_error("refused-" + round_)
+        s.to_front(main)
+        press(expect_dialog=True)
+        s.answer_error("denied")
+        stored = s.tool("gdbus", "call", "--session", "-d",
+                        "org.freedesktop.impl.portal.PermissionStore", "-o",
+                        "/org/freedesktop/impl/portal/PermissionStore", "-m",
+                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
+                        "screenshot").stdout
+        check("'%s': ['no']" % APP_ID in stored, "the Deny is stored as " + stored.strip())
+        s.to_front(main)
+        press()
+        check(not s.dimmed(), "asked again after a Deny")
+        s.answer_error("after-deny")
+        said = s.stderr().count(REFUSED)
+        check(said == 4 and s.stderr().count(AFTER_DENY) == 4,
+              "the refusal said %d times: %s" % (said, s.stderr()))
+        check(not jpegs(), "files: %r" % jpegs())
+        print([line for line in s.stderr().splitlines() if REFUSED in line][-1])
+
+
+def case_held_print(program, holds=20, hold=3.5):
+    """Print held 3.5 s, again and again: GNOME says Activated at once, repeats it every
+    ~30 ms from 0.5 s on, and Deactivated at key up. Each hold is 4 files (at 0 s, then one
+    a second), and no portal call comes after the key is up (a repeat must not outlive the
+    release)."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.allow_screenshots(app_id="")
+        s.allow_screenshots()
+        s.watch_portal()
+        armed(s)
+        s.to_front(wait_for(s.main_x_window, "the main window"))
+        rows = []
+        for n in range(holds):
+            before = len(jpegs())
+            down = time.time()
+            s.input.key("Print", True)
+            time.sleep(hold)
+            s.input.key("Print", False)
+            up = time.time()
+            time.sleep(1.5)  # a file the release outlived would come within a second
+            calls = [t - down for t in s.bus_times("Screenshot") if t >= down]
+            repeats = len([t for t in s.bus_times("Activated") if down <= t <= up + 0.2])
+            files = len(jpegs()) - before
+            rows.append("hold %2d: %d files, calls at %s s, %d Activated" % (
+                n + 1, files, " ".join("%.2f" % t for t in calls), repeats))
+            check(files == 4 and len(calls) == 4 and calls[-1] < up - down,
+                  "\n".join(rows))
+            time.sleep(0.3)
+        print("\n".join(rows))
 
 
 def case_latency(program, rounds=9):
