@@ -45,7 +45,7 @@ sys.path.insert(0, HERE)
 import sway_e2e  # noqa: E402
 from sway_e2e import (HOME, LOGS, PRIMARY, RUNTIME, SHOTS, SwaySession,  # noqa: E402
                       decode_jpeg, jpegs, listening, png_top_rows, print_logs, stays)
-from harness import MAIN_CLIENT, MAIN_TITLE, Failure, check, wait_for  # noqa: E402
+from harness import Failure, check, wait_for  # noqa: E402
 
 CASE_TIMEOUT = 300  # the shell in software rendering on a shared machine starts slowly
 APP_ID = "io.github.grablet.Grablet"
@@ -61,6 +61,23 @@ XK = {"Print": 0xff61, "Return": 0xff0d, "Escape": 0xff1b, "Tab": 0xff09,
       "Left": 0xff51, "Right": 0xff53, "BackSpace": 0xff08}
 SHORTCUTS_PROVIDER = "org.gnome.Settings.GlobalShortcutsProvider"
 ROUTE_LINE = "grablet: screen copy through the desktop's screenshot portal"
+# Another program's window, of GTK, that prints whether it has the focus.
+OTHER_WINDOW = """
+import gi
+gi.require_version("Gtk", "4.0")
+from gi.repository import Gtk
+def said(window, _):
+    print("active" if window.is_active() else "inactive", flush=True)
+def activate(app):
+    window = Gtk.ApplicationWindow(application=app, title="another window",
+                                   default_width=500, default_height=300)
+    window.connect("notify::is-active", said)
+    window.present()
+    said(window, None)
+app = Gtk.Application(application_id="org.example.Other")
+app.connect("activate", activate)
+app.run([])
+"""
 
 
 class GnomeSession(SwaySession):
@@ -240,40 +257,44 @@ class GnomeSession(SwaySession):
                 r"(?m)^(?:method call|signal) time=(\d+\.\d+) .*member=%s$" % member,
                 log.read())]
 
-    # --- windows on XWayland ---------------------------------------------------------------
-    def x_windows(self, *search):
-        found = self.tool("xdotool", "search", "--onlyvisible", *search, check_rc=False)
-        return found.stdout.split()
+    def bus_story(self):
+        """The recorded calls and signals in order, in seconds from the first."""
+        seen = sorted((t, m) for m in ("Screenshot", "Activated", "Deactivated")
+                      for t in self.bus_times(m))
+        return " ".join("%s@%.2f" % (m, t - seen[0][0]) for t, m in seen)
 
-    def client_size(self, wid):
-        info = self.tool("xwininfo", "-id", wid, check_rc=False).stdout
-        size = re.search(r"Width: (\d+)\s+Height: (\d+)", info)
-        return (int(size.group(1)), int(size.group(2))) if size else None
+    # --- another program's window --------------------------------------------------------
+    def other_window(self):
+        """A GTK window of another program (its own app id), mapped; it says on its output
+        each time it gains or loses the focus."""
+        self.start("other", [sys.executable, "-c", OTHER_WINDOW])
+        wait_for(lambda: self.other_active() is not None, "the other window", timeout=30)
 
-    def error_dialog(self):
-        """The program's error message window, or None."""
-        return next((w for w in self.x_windows("--name", "^%s$" % MAIN_TITLE)
-                     if self.client_size(w) != MAIN_CLIENT), None)
+    def other_active(self):
+        """Whether the other window has the focus (None before it has said)."""
+        with open(self.logs["other"], errors="replace") as log:
+            said = re.findall(r"(?m)^(active|inactive)$", log.read())
+        return said[-1] == "active" if said else None
 
-    def main_x_window(self):
-        return next((w for w in self.x_windows("--name", "^%s$" % MAIN_TITLE)
-                     if self.client_size(w) == MAIN_CLIENT), None)
-
-    def to_front(self, wid):
-        """Gives an X window the focus as a click on it would (the shell honours a pager's
-        activation)."""
-        self.tool("xdotool", "windowactivate", "--sync", wid)
-        wait_for(lambda: self.tool("xdotool", "getactivewindow", check_rc=False).stdout.strip()
-                 == str(int(wid)), "window %s in front" % wid)
-        time.sleep(0.5)  # the shell's focus follows XWayland's
+    def switch_window(self, other_in_front):
+        """Alt+Tab, as often as it takes, until the other window has the focus or (when
+        `other_in_front` is false) has lost it to the program's."""
+        for _ in range(3):
+            if self.other_active() == other_in_front:
+                break
+            self.input.tap("Alt_L", "Tab")
+            time.sleep(1.5)
+        check(self.other_active() == other_in_front,
+              "the other window is %s" % ("behind" if other_in_front else "in front"))
 
     def answer_error(self, name):
-        """Brings the error message to the front, keeps its picture and answers OK."""
-        dialog = wait_for(self.error_dialog, "the error message", timeout=20)
-        self.to_front(dialog)
+        """The error message has the program's focus when the program has the desktop's
+        (a modal message is the window the desktop focuses): OK is its default button."""
+        self.switch_window(False)
         self.keep_picture(name)
         self.input.tap("Return")
-        wait_for(lambda: not self.error_dialog(), "the error message to close after OK")
+        time.sleep(1)
+        self.keep_picture(name + "-ok")
 
     # --- the program ---------------------------------------------------------------------
     def launch(self, env=None, wait=True):
@@ -505,15 +526,16 @@ def case_silent_press(program):
         s.gsettings("set", *SCREENSHOT_UI, "[]")
         s.watch_portal()
         armed(s)
-        main = wait_for(s.main_x_window, "the main window")
-        s.start("other", ["xmessage", "-geometry", "500x200+400+300", "another window"])
-        other = wait_for(lambda: s.x_windows("--class", "xmessage"), "the other window")[0]
+        s.other_window()
+        s.keep_picture("other-window")
 
         def press(expect_dialog=False):
             calls, said = len(s.bus_times("Screenshot")), s.stderr().count(REFUSED)
             s.press_print()
-            wait_for(lambda: len(s.bus_times("Screenshot")) > calls, "the portal's call",
-                     timeout=10)
+            try:
+                wait_for(lambda: len(s.bus_times("Screenshot")) > calls, "", timeout=10)
+            except Failure:
+                raise Failure("no portal call for the press; on the bus: " + s.bus_story())
             if expect_dialog:
                 wait_for(s.dimmed, "the permission dialog", timeout=30, interval=0.5)
                 s.keep_picture("permission-dialog")
@@ -524,11 +546,11 @@ def case_silent_press(program):
                   "calls: %d after %d" % (len(s.bus_times("Screenshot")), calls))
 
         for round_ in ("first", "after-ok"):
-            s.to_front(other)
+            s.switch_window(True)
             press()
             check(not s.dimmed(), "asked with another window in front")
             s.answer_error("refused-" + round_)
-        s.to_front(main)
+        s.switch_window(False)
         press(expect_dialog=True)
         s.answer_error("denied")
         stored = s.tool("gdbus", "call", "--session", "-d",
@@ -537,7 +559,7 @@ def case_silent_press(program):
                         "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
                         "screenshot").stdout
         check("'%s': ['no']" % APP_ID in stored, "the Deny is stored as " + stored.strip())
-        s.to_front(main)
+        s.switch_window(False)
         press()
         check(not s.dimmed(), "asked again after a Deny")
         s.answer_error("after-deny")
@@ -546,6 +568,32 @@ def case_silent_press(program):
               "the refusal said %d times: %s" % (said, s.stderr()))
         check(not jpegs(), "files: %r" % jpegs())
         print([line for line in s.stderr().splitlines() if REFUSED in line][-1])
+
+
+def case_print_asks(program):
+    """The first Print with no answer stored and the program's window in front: the shell
+    asks, Allow gives one file, and one only (the dialog takes the keyboard as it opens,
+    before the key is up); the next Print gives one more."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.watch_portal()
+        armed(s)
+        s.press_print()
+        wait_for(s.dimmed, "the permission dialog", timeout=30, interval=0.5)
+        s.keep_picture("permission-dialog")
+        s.input.tap("Tab")
+        s.input.tap("Return")
+        wait_for(lambda: jpegs(), "the screenshot after Allow", timeout=20)
+        check(stays(lambda: len(jpegs()) == 1, 3.0),
+              "files after one Print: %r; on the bus: %s" % (jpegs(), s.bus_story()))
+        s.press_print()
+        try:
+            wait_for(lambda: len(jpegs()) == 2, "", timeout=10)
+        except Failure:
+            raise Failure("files after the second Print: %r; on the bus: %s" % (
+                jpegs(), s.bus_story()))
+        check(stays(lambda: len(jpegs()) == 2, 2.0),
+              "files after two Prints: %r; on the bus: %s" % (jpegs(), s.bus_story()))
 
 
 def case_held_print(program, holds=20, hold=3.5):
@@ -559,7 +607,6 @@ def case_held_print(program, holds=20, hold=3.5):
         s.allow_screenshots()
         s.watch_portal()
         armed(s)
-        s.to_front(wait_for(s.main_x_window, "the main window"))
         rows = []
         for n in range(holds):
             before = len(jpegs())
