@@ -596,11 +596,12 @@ def case_print_asks(program):
               "files after two Prints: %r; on the bus: %s" % (jpegs(), s.bus_story()))
 
 
-def case_held_print(program, holds=20, hold=3.5):
-    """Print held 3.5 s, again and again: GNOME says Activated at once, repeats it every
-    ~30 ms from 0.5 s on, and Deactivated at key up. Each hold is 4 files (at 0 s, then one
-    a second), and no portal call comes after the key is up (a repeat must not outlive the
-    release)."""
+def case_held_print(program, holds=20, hold=4.2):
+    """Print held, again and again: GNOME says Activated at once, repeats it every ~30 ms
+    from 0.5 s on, and Deactivated at key up. A held key reads the screen at once and again
+    each time the pause of a second after a file is over: with the portal's read taking
+    0.2 s here, 4.2 s give 4 files (at 0, ~1.2, ~2.4 and ~3.7 s; 3.5 s would give 3), and no
+    portal call comes after the key is up (a repeat must not outlive the release)."""
     with GnomeSession(program) as s:
         s.gsettings("set", *SCREENSHOT_UI, "[]")
         s.allow_screenshots(app_id="")
