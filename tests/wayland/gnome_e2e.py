@@ -519,7 +519,8 @@ AFTER_DENY = "switch on Settings → Apps → Grablet → Screenshots, then pres
 def case_silent_press(program):
     """No answer stored, another window in front: the shell refuses each Print at once,
     without asking. Every press calls the portal and says why it failed, the press after
-    the error message's OK too (a failure whose key was already up must not swallow it).
+    the error message's OK too (a failure whose key was already up, a `grablet --capture`
+    one, must not swallow it).
     After a Deny (asked with the program's window in front), Print names the switch in
     Settings that gives the permission back."""
     with GnomeSession(program) as s:
@@ -529,9 +530,9 @@ def case_silent_press(program):
         s.other_window()
         s.keep_picture("other-window")
 
-        def press(expect_dialog=False):
+        def press(expect_dialog=False, act=s.press_print):
             calls, said = len(s.bus_times("Screenshot")), s.stderr().count(REFUSED)
-            s.press_print()
+            act()
             try:
                 wait_for(lambda: len(s.bus_times("Screenshot")) > calls, "", timeout=10)
             except Failure:
@@ -545,9 +546,12 @@ def case_silent_press(program):
             check(len(s.bus_times("Screenshot")) == calls + 1,
                   "calls: %d after %d" % (len(s.bus_times("Screenshot")), calls))
 
-        for round_ in ("first", "after-ok"):
+        # A tap outlasts the shell's refusal; a handed-over press is up before it.
+        for round_, act in (("first", s.press_print),
+                            ("handed-over", lambda: s.tool(program, "--capture")),
+                            ("after-ok", s.press_print)):
             s.switch_window(True)
-            press()
+            press(act=act)
             check(not s.dimmed(), "asked with another window in front")
             s.answer_error("refused-" + round_)
         s.switch_window(False)
@@ -564,7 +568,7 @@ def case_silent_press(program):
         check(not s.dimmed(), "asked again after a Deny")
         s.answer_error("after-deny")
         said = s.stderr().count(REFUSED)
-        check(said == 4 and s.stderr().count(AFTER_DENY) == 4,
+        check(said == 5 and s.stderr().count(AFTER_DENY) == 5,
               "the refusal said %d times: %s" % (said, s.stderr()))
         check(not jpegs(), "files: %r" % jpegs())
         print([line for line in s.stderr().splitlines() if REFUSED in line][-1])
@@ -596,12 +600,13 @@ def case_print_asks(program):
               "files after two Prints: %r; on the bus: %s" % (jpegs(), s.bus_story()))
 
 
-def case_held_print(program, holds=20, hold=4.2):
+def case_held_print(program, holds=20):
     """Print held, again and again: GNOME says Activated at once, repeats it every ~30 ms
     from 0.5 s on, and Deactivated at key up. A held key reads the screen at once and again
-    each time the pause of a second after a file is over: with the portal's read taking
-    0.2 s here, 4.2 s give 4 files (at 0, ~1.2, ~2.4 and ~3.7 s; 3.5 s would give 3), and no
-    portal call comes after the key is up (a repeat must not outlive the release)."""
+    each time the pause of a second after a file is over: the key goes up just after the
+    fourth read has begun (3.6 s to 4.2 s into the hold here, each read 0.2 s and more), a
+    second before a fifth could. Each hold is 4 files, and no portal call comes after the
+    key is up (a repeat must not outlive the release)."""
     with GnomeSession(program) as s:
         s.gsettings("set", *SCREENSHOT_UI, "[]")
         s.allow_screenshots(app_id="")
@@ -612,18 +617,22 @@ def case_held_print(program, holds=20, hold=4.2):
         for n in range(holds):
             before = len(jpegs())
             down = time.time()
+
+            def calls():
+                return [t - down for t in s.bus_times("Screenshot") if t >= down]
             s.input.key("Print", True)
-            time.sleep(hold)
-            s.input.key("Print", False)
-            up = time.time()
-            time.sleep(1.5)  # a file the release outlived would come within a second
-            calls = [t - down for t in s.bus_times("Screenshot") if t >= down]
-            repeats = len([t for t in s.bus_times("Activated") if down <= t <= up + 0.2])
+            try:
+                wait_for(lambda: len(calls()) >= 4, "", timeout=10)
+            finally:
+                time.sleep(0.3)
+                s.input.key("Print", False)
+            up = time.time() - down
+            time.sleep(1.5)  # a read the release outlived would begin within a second
+            repeats = len([t for t in s.bus_times("Activated") if 0 <= t - down <= up])
             files = len(jpegs()) - before
-            rows.append("hold %2d: %d files, calls at %s s, %d Activated" % (
-                n + 1, files, " ".join("%.2f" % t for t in calls), repeats))
-            check(files == 4 and len(calls) == 4 and calls[-1] < up - down,
-                  "\n".join(rows))
+            rows.append("hold %2d: %.2f s, %d files, calls at %s s, %d Activated" % (
+                n + 1, up, files, " ".join("%.2f" % t for t in calls()), repeats))
+            check(files == 4 and len(calls()) == 4 and calls()[-1] < up, "\n".join(rows))
             time.sleep(0.3)
         print("\n".join(rows))
 
