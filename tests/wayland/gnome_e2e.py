@@ -30,7 +30,13 @@ What GNOME 51 does here (xdg-desktop-portal 1.22.1 with its GNOME backend 51):
   opens that UI and no Activated comes. After the user frees Print (show-screenshot-ui),
   the session bound before still gets nothing, a second BindShortcuts on it answers 2, and a
   new session (on the same connection too) is bound at once, without a dialog, and gets
-  Activated. dconf's Writer says `Notify` on the session bus when the key changes."""
+  Activated. dconf's Writer says `Notify` on the session bus when the key changes.
+  While Print is held, Activated comes again every ~30 ms from 0.5 s on; Deactivated comes
+  at key up, but not for a press whose key goes up after the screenshot dialog has opened
+  (the program's Screenshot call follows Activated within 10 ms, the dialog takes the
+  keyboard before a tap is over).
+- X clients started here cannot open XWayland's display; the program's windows (Qt 6.11)
+  are Wayland's, so focus is moved with Alt+Tab and seen by another program's window."""
 import os
 import re
 import shutil
@@ -269,6 +275,7 @@ class GnomeSession(SwaySession):
         each time it gains or loses the focus."""
         self.start("other", [sys.executable, "-c", OTHER_WINDOW])
         wait_for(lambda: self.other_active() is not None, "the other window", timeout=30)
+        time.sleep(1)  # drawn
 
     def other_active(self):
         """Whether the other window has the focus (None before it has said)."""
@@ -588,8 +595,10 @@ def case_print_asks(program):
         s.input.tap("Tab")
         s.input.tap("Return")
         wait_for(lambda: jpegs(), "the screenshot after Allow", timeout=20)
-        check(stays(lambda: len(jpegs()) == 1, 3.0),
-              "files after one Print: %r; on the bus: %s" % (jpegs(), s.bus_story()))
+        if not stays(lambda: len(jpegs()) == 1, 3.0):
+            time.sleep(5)  # how long the press outlives the dialog
+            raise Failure("files after one Print: %r; on the bus: %s" % (jpegs(),
+                                                                         s.bus_story()))
         s.press_print()
         try:
             wait_for(lambda: len(jpegs()) == 2, "", timeout=10)
