@@ -30,7 +30,13 @@ What GNOME 51 does here (xdg-desktop-portal 1.22.1 with its GNOME backend 51):
   opens that UI and no Activated comes. After the user frees Print (show-screenshot-ui),
   the session bound before still gets nothing, a second BindShortcuts on it answers 2, and a
   new session (on the same connection too) is bound at once, without a dialog, and gets
-  Activated. dconf's Writer says `Notify` on the session bus when the key changes."""
+  Activated. dconf's Writer says `Notify` on the session bus when the key changes.
+  While Print is held, Activated comes again every ~30 ms from 0.5 s on; Deactivated comes
+  at key up, but not for a press whose key goes up after the screenshot dialog has opened
+  (the program's Screenshot call follows Activated within 10 ms, the dialog takes the
+  keyboard before a tap is over).
+- X clients started here cannot open XWayland's display; the program's windows (Qt 6.11)
+  are Wayland's, so focus is moved with Alt+Tab and seen by another program's window."""
 import os
 import re
 import shutil
@@ -61,6 +67,23 @@ XK = {"Print": 0xff61, "Return": 0xff0d, "Escape": 0xff1b, "Tab": 0xff09,
       "Left": 0xff51, "Right": 0xff53, "BackSpace": 0xff08}
 SHORTCUTS_PROVIDER = "org.gnome.Settings.GlobalShortcutsProvider"
 ROUTE_LINE = "grablet: screen copy through the desktop's screenshot portal"
+# Another program's window, of GTK, that prints whether it has the focus.
+OTHER_WINDOW = """
+import gi
+gi.require_version("Gtk", "4.0")
+from gi.repository import Gtk
+def said(window, _):
+    print("active" if window.is_active() else "inactive", flush=True)
+def activate(app):
+    window = Gtk.ApplicationWindow(application=app, title="another window",
+                                   default_width=500, default_height=300)
+    window.connect("notify::is-active", said)
+    window.present()
+    said(window, None)
+app = Gtk.Application(application_id="org.example.Other")
+app.connect("activate", activate)
+app.run([])
+"""
 
 
 class GnomeSession(SwaySession):
@@ -222,6 +245,63 @@ class GnomeSession(SwaySession):
                   "/org/freedesktop/impl/portal/PermissionStore", "-m",
                   "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot",
                   "true", "screenshot", app_id, "['%s']" % ("yes" if allowed else "no"))
+
+    def watch_portal(self):
+        """Records, with the bus's times, every Screenshot call to the portal and the
+        GlobalShortcuts signals (Activated, its repeats while a key is held, Deactivated)."""
+        self.start("calls", [
+            "dbus-monitor", "--session",
+            "type='method_call',interface='org.freedesktop.portal.Screenshot',"
+            "member='Screenshot'",
+            "type='signal',interface='org.freedesktop.portal.GlobalShortcuts'"])
+        wait_for(lambda: os.path.getsize(self.logs["calls"]) > 0, "dbus-monitor")
+
+    def bus_times(self, member):
+        """The bus's times (seconds since the epoch) of the recorded `member` messages."""
+        with open(self.logs["calls"], errors="replace") as log:
+            return [float(t) for t in re.findall(
+                r"(?m)^(?:method call|signal) time=(\d+\.\d+) .*member=%s$" % member,
+                log.read())]
+
+    def bus_story(self):
+        """The recorded calls and signals in order, in seconds from the first."""
+        seen = sorted((t, m) for m in ("Screenshot", "Activated", "Deactivated")
+                      for t in self.bus_times(m))
+        return " ".join("%s@%.2f" % (m, t - seen[0][0]) for t, m in seen)
+
+    # --- another program's window --------------------------------------------------------
+    def other_window(self):
+        """A GTK window of another program (its own app id), mapped; it says on its output
+        each time it gains or loses the focus."""
+        self.start("other", [sys.executable, "-c", OTHER_WINDOW])
+        wait_for(lambda: self.other_active() is not None, "the other window", timeout=30)
+        time.sleep(1)  # drawn
+
+    def other_active(self):
+        """Whether the other window has the focus (None before it has said)."""
+        with open(self.logs["other"], errors="replace") as log:
+            said = re.findall(r"(?m)^(active|inactive)$", log.read())
+        return said[-1] == "active" if said else None
+
+    def switch_window(self, other_in_front):
+        """Alt+Tab, as often as it takes, until the other window has the focus or (when
+        `other_in_front` is false) has lost it to the program's."""
+        for _ in range(3):
+            if self.other_active() == other_in_front:
+                break
+            self.input.tap("Alt_L", "Tab")
+            time.sleep(1.5)
+        check(self.other_active() == other_in_front,
+              "the other window is %s" % ("behind" if other_in_front else "in front"))
+
+    def answer_error(self, name):
+        """The error message has the program's focus when the program has the desktop's
+        (a modal message is the window the desktop focuses): OK is its default button."""
+        self.switch_window(False)
+        self.keep_picture(name)
+        self.input.tap("Return")
+        time.sleep(1)
+        self.keep_picture(name + "-ok")
 
     # --- the program ---------------------------------------------------------------------
     def launch(self, env=None, wait=True):
@@ -437,6 +517,133 @@ def case_print_freed(program):
         check('gsettings set %s %s "[]"' % SCREENSHOT_UI in s.stderr(),
               "no step to free Print: " + s.stderr())
         print(s.stderr().rstrip())
+
+
+REFUSED = "the desktop refused the screenshot"
+AFTER_DENY = "switch on Settings → Apps → Grablet → Screenshots, then press Print"
+
+
+def case_silent_press(program):
+    """No answer stored, another window in front: the shell refuses each Print at once,
+    without asking. Every press calls the portal and says why it failed, the press after
+    the error message's OK too (a failure whose key was already up, a `grablet --capture`
+    one, must not swallow it).
+    After a Deny (asked with the program's window in front), Print names the switch in
+    Settings that gives the permission back."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.watch_portal()
+        armed(s)
+        s.other_window()
+        s.keep_picture("other-window")
+
+        def press(expect_dialog=False, act=s.press_print):
+            calls, said = len(s.bus_times("Screenshot")), s.stderr().count(REFUSED)
+            act()
+            try:
+                wait_for(lambda: len(s.bus_times("Screenshot")) > calls, "", timeout=10)
+            except Failure:
+                raise Failure("no portal call for the press; on the bus: " + s.bus_story())
+            if expect_dialog:
+                wait_for(s.dimmed, "the permission dialog", timeout=30, interval=0.5)
+                s.keep_picture("permission-dialog")
+                s.input.tap("Return")  # its focus starts on Deny
+            wait_for(lambda: s.stderr().count(REFUSED) > said, "the refusal's words",
+                     timeout=20)
+            check(len(s.bus_times("Screenshot")) == calls + 1,
+                  "calls: %d after %d" % (len(s.bus_times("Screenshot")), calls))
+
+        # A tap outlasts the shell's refusal; a handed-over press is up before it.
+        for round_, act in (("first", s.press_print),
+                            ("handed-over", lambda: s.tool(program, "--capture")),
+                            ("after-ok", s.press_print)):
+            s.switch_window(True)
+            press(act=act)
+            check(not s.dimmed(), "asked with another window in front")
+            s.answer_error("refused-" + round_)
+        s.switch_window(False)
+        press(expect_dialog=True)
+        s.answer_error("denied")
+        stored = s.tool("gdbus", "call", "--session", "-d",
+                        "org.freedesktop.impl.portal.PermissionStore", "-o",
+                        "/org/freedesktop/impl/portal/PermissionStore", "-m",
+                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
+                        "screenshot").stdout
+        check("'%s': ['no']" % APP_ID in stored, "the Deny is stored as " + stored.strip())
+        s.switch_window(False)
+        press()
+        check(not s.dimmed(), "asked again after a Deny")
+        s.answer_error("after-deny")
+        said = s.stderr().count(REFUSED)
+        check(said == 5 and s.stderr().count(AFTER_DENY) == 5,
+              "the refusal said %d times: %s" % (said, s.stderr()))
+        check(not jpegs(), "files: %r" % jpegs())
+        print([line for line in s.stderr().splitlines() if REFUSED in line][-1])
+
+
+def case_print_asks(program):
+    """The first Print with no answer stored and the program's window in front: the shell
+    asks, Allow gives one file, and one only (the dialog takes the keyboard as it opens,
+    before the key is up); the next Print gives one more."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.watch_portal()
+        armed(s)
+        s.press_print()
+        wait_for(s.dimmed, "the permission dialog", timeout=30, interval=0.5)
+        s.keep_picture("permission-dialog")
+        s.input.tap("Tab")
+        s.input.tap("Return")
+        wait_for(lambda: jpegs(), "the screenshot after Allow", timeout=20)
+        if not stays(lambda: len(jpegs()) == 1, 3.0):
+            time.sleep(5)  # how long the press outlives the dialog
+            raise Failure("files after one Print: %r; on the bus: %s" % (jpegs(),
+                                                                         s.bus_story()))
+        s.press_print()
+        try:
+            wait_for(lambda: len(jpegs()) == 2, "", timeout=10)
+        except Failure:
+            raise Failure("files after the second Print: %r; on the bus: %s" % (
+                jpegs(), s.bus_story()))
+        check(stays(lambda: len(jpegs()) == 2, 2.0),
+              "files after two Prints: %r; on the bus: %s" % (jpegs(), s.bus_story()))
+
+
+def case_held_print(program, holds=20):
+    """Print held, again and again: GNOME says Activated at once, repeats it every ~30 ms
+    from 0.5 s on, and Deactivated at key up. A held key reads the screen at once and again
+    each time the pause of a second after a file is over: the key goes up just after the
+    fourth read has begun (3.6 s to 4.2 s into the hold here, each read 0.2 s and more), a
+    second before a fifth could. Each hold is 4 files, and no portal call comes after the
+    key is up (a repeat must not outlive the release)."""
+    with GnomeSession(program) as s:
+        s.gsettings("set", *SCREENSHOT_UI, "[]")
+        s.allow_screenshots(app_id="")
+        s.allow_screenshots()
+        s.watch_portal()
+        armed(s)
+        rows = []
+        for n in range(holds):
+            before = len(jpegs())
+            down = time.time()
+
+            def calls():
+                return [t - down for t in s.bus_times("Screenshot") if t >= down]
+            s.input.key("Print", True)
+            try:
+                wait_for(lambda: len(calls()) >= 4, "", timeout=10)
+            finally:
+                time.sleep(0.3)
+                s.input.key("Print", False)
+            up = time.time() - down
+            time.sleep(1.5)  # a read the release outlived would begin within a second
+            repeats = len([t for t in s.bus_times("Activated") if 0 <= t - down <= up])
+            files = len(jpegs()) - before
+            rows.append("hold %2d: %.2f s, %d files, calls at %s s, %d Activated" % (
+                n + 1, up, files, " ".join("%.2f" % t for t in calls()), repeats))
+            check(files == 4 and len(calls()) == 4 and calls()[-1] < up, "\n".join(rows))
+            time.sleep(0.3)
+        print("\n".join(rows))
 
 
 def case_latency(program, rounds=9):
