@@ -52,12 +52,16 @@ void CaptureSwitch::tick() {
             return;
         }
         requesting_ = false;
-        if (now_ && now_() - requestedAt_ > kAnsweredByAPerson) {
-            key_.letGo();
-            held_ = false;
-            keyMayBeDown_ = false;
+        if (now_ && now_() - requestedAt_ > kAnsweredByAPerson) letGoOfKey();
+        try {
+            capture();
+        } catch (...) {
+            // A refusal may come from the desktop's dialog just as well, and quickly: the
+            // release went to it. A key really still held presses anew with its next repeat.
+            letGoOfKey();
+            waitingForRelease_ = false;
+            throw;
         }
-        capture();
         return;
     }
     if (!down || busy_ || waitingForRelease_) return;
@@ -90,6 +94,12 @@ void CaptureSwitch::capture() {
     busy_ = true;
     sleeper_.sleep(kPause);
     busy_ = false;
+}
+
+void CaptureSwitch::letGoOfKey() {
+    key_.letGo();
+    held_ = false;
+    keyMayBeDown_ = false;
 }
 
 void CaptureSwitch::tell(PressNotTaken why) {

@@ -41,9 +41,11 @@ public:
     static constexpr std::chrono::milliseconds kTickInterval{10};
     static constexpr std::chrono::milliseconds kPause{1000};
     // A screen read the desktop answered later than this was answered by a person at its
-    // dialog (a held key's next read takes a fraction of it): that dialog took the keyboard,
-    // so the release of the press that asked went to it, and the key is taken as up.
-    static constexpr std::chrono::milliseconds kAnsweredByAPerson{1000};
+    // dialog (a held key's next read takes 0.2 s on GNOME): that dialog took the keyboard,
+    // so the release of the press that asked went to it, and the key is taken as up. A held
+    // key whose reads take longer gives one file instead of one a second; the other way
+    // round, one Allow would give a file every second until the next press.
+    static constexpr std::chrono::milliseconds kAnsweredByAPerson{500};
 
     // `read` empty: the screen is read within the capture itself.
     CaptureSwitch(KeyState& key, Capture capture, Release release, Sleeper& sleeper,
@@ -83,6 +85,8 @@ public:
 private:
     void capture();
     void tell(PressNotTaken why);
+    // The desktop's dialog took the keyboard while it asked: the key is up until pressed.
+    void letGoOfKey();
 
     KeyState& key_;
     Capture capture_;

@@ -305,6 +305,7 @@ TEST_F(CaptureSwitchLaterScreenTest, AQuickAnswerKeepsAHeldKeyCapturing) {
     EXPECT_EQ(key.letGoes, 0);
 }
 
+// A quick Deny in the desktop's dialog: the release went to the dialog all the same.
 TEST_F(CaptureSwitchLaterScreenTest, ARefusalFromAPersonLeavesTheNextPressFree) {
     failing = {1};
     std::chrono::steady_clock::time_point now{};
@@ -312,7 +313,7 @@ TEST_F(CaptureSwitchLaterScreenTest, ARefusalFromAPersonLeavesTheNextPressFree) 
     later.toggle();
     key.down = true;
     later.tick();
-    now += std::chrono::seconds(4);
+    now += std::chrono::milliseconds(300);
     answered = true;
     EXPECT_THROW(later.tick(), FileCreateError);
     EXPECT_FALSE(later.waitingForRelease());
