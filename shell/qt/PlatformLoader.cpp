@@ -142,11 +142,8 @@ void PlatformLoader::watchGnomePrint() {
         gnomePrint_.reset();
         return;
     }
-    connect(gnomePrint_.get(), &GnomePrintWatch::keptByDesktop, this, [this] {
-        std::fprintf(stderr, "grablet: %s\n", texts::kDesktopKeepsPrint);
-        notifier_->notify(QString::fromUtf8(texts::kNotificationTitle),
-                          QString::fromUtf8(texts::kDesktopKeepsPrint));
-    });
+    connect(gnomePrint_.get(), &GnomePrintWatch::keptByDesktop, this,
+            [this] { tell(texts::kDesktopKeepsPrint); });
 }
 
 std::string PlatformLoader::SwaySocketPath() {

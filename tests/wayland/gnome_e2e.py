@@ -451,12 +451,17 @@ def case_permission_names_grablet(program):
         s.input.tap("Tab")
         s.input.tap("Return")
         wait_for(lambda: jpegs(), "the screenshot after Allow", timeout=20)
-        stored = s.tool("gdbus", "call", "--session", "-d",
-                        "org.freedesktop.impl.portal.PermissionStore", "-o",
-                        "/org/freedesktop/impl/portal/PermissionStore", "-m",
-                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
-                        "screenshot").stdout
+        stored = stored_screenshot_answers(s)
         check("'%s': ['yes']" % APP_ID in stored, "the answer is stored as " + stored.strip())
+
+
+def stored_screenshot_answers(s):
+    """The permission store's screenshot table, as gdbus prints it."""
+    return s.tool("gdbus", "call", "--session", "-d",
+                  "org.freedesktop.impl.portal.PermissionStore", "-o",
+                  "/org/freedesktop/impl/portal/PermissionStore", "-m",
+                  "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
+                  "screenshot").stdout
 
 
 def accept_shortcut_dialog(s):
@@ -564,11 +569,7 @@ def case_silent_press(program):
         s.switch_window(False)
         press(expect_dialog=True)
         s.answer_error("denied")
-        stored = s.tool("gdbus", "call", "--session", "-d",
-                        "org.freedesktop.impl.portal.PermissionStore", "-o",
-                        "/org/freedesktop/impl/portal/PermissionStore", "-m",
-                        "org.freedesktop.impl.portal.PermissionStore.Lookup", "screenshot",
-                        "screenshot").stdout
+        stored = stored_screenshot_answers(s)
         check("'%s': ['no']" % APP_ID in stored, "the Deny is stored as " + stored.strip())
         s.switch_window(False)
         press()

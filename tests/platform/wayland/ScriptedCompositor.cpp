@@ -51,10 +51,10 @@ ScriptedCompositor::ScriptedCompositor(const std::vector<Output>& outputs, Unplu
     if (server_ == nullptr || wl_display_init_shm(server_) != 0) {
         throw std::runtime_error("no Wayland server display");
     }
-    for (const Output& spec : outputs) {
+    for (const Output& described : outputs) {
         auto served = std::make_unique<Served>();
         served->compositor = this;
-        served->spec = spec;
+        served->described = described;
         served->global = wl_global_create(server_, &wl_output_interface, kOutputVersion,
                                           served.get(), BindOutput);
         outputs_.push_back(std::move(served));
@@ -89,7 +89,8 @@ void ScriptedCompositor::Destroy(wl_client* /*client*/, wl_resource* resource) {
 }
 
 void ScriptedCompositor::unplugAt(Unplug moment, Served& output) {
-    if (moment != unplug_ || unplugged_ || output.spec.x != 0 || output.spec.y != 0) return;
+    if (moment != unplug_ || unplugged_ || output.described.x != 0 || output.described.y != 0)
+        return;
     unplugged_ = true;
     // Every client's registry hears global_remove; the objects made from it stay.
     wl_global_destroy(output.global);
@@ -118,7 +119,7 @@ void ScriptedCompositor::BindOutput(wl_client* client, void* data, std::uint32_t
                                     std::uint32_t id) {
     static const struct wl_output_interface implementation = {Destroy};
     auto* served = static_cast<Served*>(data);
-    const Output& o = served->spec;
+    const Output& o = served->described;
     wl_resource* resource = wl_resource_create(
         client, &wl_output_interface, std::min(static_cast<int>(version), kOutputVersion), id);
     wl_resource_set_implementation(resource, &implementation, served, nullptr);
@@ -161,7 +162,7 @@ void ScriptedCompositor::CaptureOutput(wl_client* client, wl_resource* manager, 
         zwlr_screencopy_frame_v1_send_failed(frame);
         return;
     }
-    const Output& o = served->spec;
+    const Output& o = served->described;
     zwlr_screencopy_frame_v1_send_buffer(
         frame, WL_SHM_FORMAT_XRGB8888, static_cast<std::uint32_t>(o.width),
         static_cast<std::uint32_t>(o.height), static_cast<std::uint32_t>(o.width) * 4);
@@ -178,7 +179,7 @@ void ScriptedCompositor::CopyWlr(wl_client* /*client*/, wl_resource* frame, wl_r
         zwlr_screencopy_frame_v1_send_failed(frame);
         return;
     }
-    Fill(buffer, served->spec.rgb);
+    Fill(buffer, served->described.rgb);
     zwlr_screencopy_frame_v1_send_flags(frame, 0);
     zwlr_screencopy_frame_v1_send_ready(frame, 0, 0, 0);
 }
@@ -231,7 +232,7 @@ void ScriptedCompositor::CreateSession(wl_client* client, wl_resource* /*manager
         ext_image_copy_capture_session_v1_send_stopped(session);
         return;
     }
-    const Output& o = served->spec;
+    const Output& o = served->described;
     ext_image_copy_capture_session_v1_send_buffer_size(session, static_cast<std::uint32_t>(o.width),
                                                        static_cast<std::uint32_t>(o.height));
     ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_XRGB8888);
@@ -268,7 +269,7 @@ void ScriptedCompositor::CaptureExt(wl_client* /*client*/, wl_resource* frame) {
         ext_image_copy_capture_session_v1_send_stopped(state->session);
         return;
     }
-    if (state->buffer != nullptr) Fill(state->buffer, served.spec.rgb);
+    if (state->buffer != nullptr) Fill(state->buffer, served.described.rgb);
     ext_image_copy_capture_frame_v1_send_transform(frame, WL_OUTPUT_TRANSFORM_NORMAL);
     ext_image_copy_capture_frame_v1_send_presentation_time(frame, 0, 0, 0);
     ext_image_copy_capture_frame_v1_send_ready(frame);

@@ -53,7 +53,7 @@ private:
     // client's objects made from it may still send requests.
     struct Served {
         ScriptedCompositor* compositor = nullptr;
-        Output spec;
+        Output described;
         wl_global* global = nullptr;  // null once unplugged
     };
     // An ext-image-copy-capture frame: its output and the buffer attached to it.
